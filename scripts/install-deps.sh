@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what the build, the demo and the tests need from Debian's packages.
+# Uses sudo only when not run as root. Does nothing when all is present.
+set -euo pipefail
+
+packages=(cmake make g++ clang googletest g++-mingw-w64-i686-posix binutils-mingw-w64-i686
+          wine wine32:i386 xvfb xdotool x11-utils imagemagick valgrind clang-format)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+echo "Installing: ${missing[*]}"
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${sudo_cmd[@]}" dpkg --add-architecture i386
+fi
+"${sudo_cmd[@]}" apt-get update -q
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

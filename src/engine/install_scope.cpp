@@ -1,0 +1,3 @@
+#include "engine/install_options.h"
+
+InstallScope g_installScope = InstallScope::PerUser;

@@ -1,0 +1,15 @@
+// The folders an install must never clear. Installing removes the target
+// folder with everything in it, so a drive, a system or user folder, or the
+// folder that holds the setup files must be refused before anything is deleted.
+#pragma once
+
+enum class TargetCheck {
+    Accepted,
+    Refused,  // a folder of the system, the user or the setup files
+    TooLong,  // its full path does not fit a path buffer
+};
+
+// currentDirectory: the folder that holds the payload and the setup program;
+// payloadFolder: the payload folder inside it.
+TargetCheck CheckTargetFolder(const char16_t* target, const char16_t* currentDirectory,
+                              const char16_t* payloadFolder);

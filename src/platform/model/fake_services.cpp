@@ -1,0 +1,105 @@
+// Fakes of the heap, version, message box, progress, font, command line and
+// process services.
+#include <cstdlib>
+
+#include "platform/command_line.h"
+#include "platform/font.h"
+#include "platform/heap.h"
+#include "platform/messages.h"
+#include "platform/process.h"
+#include "platform/version.h"
+#include "platform/model/fake_support.h"
+
+namespace platform {
+
+using namespace fake_windows;
+
+void* HeapAlloc(Dword flags, std::size_t sizeBytes) {
+    State& state = Get();
+    const long index = state.allocations++;
+    if (index == state.failAllocationAt) return nullptr;
+    void* block = std::malloc(sizeBytes == 0 ? 1 : sizeBytes);
+    if (block != nullptr && (flags & kHeapZeroMemory) != 0) {
+        auto* bytes = static_cast<unsigned char*>(block);
+        for (std::size_t i = 0; i < sizeBytes; ++i) bytes[i] = 0;
+    }
+    if (block != nullptr) ++state.liveBlocks;
+    return block;
+}
+
+void HeapFree(void* block) {
+    if (block == nullptr) return;
+    --Get().liveBlocks;
+    std::free(block);
+}
+
+Dword GetVersion() {
+    Record("GetVersion");
+    return Get().majorVersion | (Get().minorVersion << 8) | (Get().buildNumber << 16);
+}
+
+Dword GetVersionBuildNumber() {
+    Record("GetVersionExW");
+    return Get().buildNumber;
+}
+
+Dword ProcessMajorVersion() {
+    return Get().processMajorVersion;
+}
+
+int MessageBoxW(Hwnd owner, const char16_t* text, const char16_t* caption, unsigned type) {
+    State& state = Get();
+    Record("MessageBoxW " + Utf8(Text(text)));
+    state.messageBoxes.push_back({owner, Text(text), Text(caption), type, true});
+    return state.messageBoxAnswer;
+}
+
+int MessageBoxA(Hwnd owner, const char* text, const char* caption, unsigned type) {
+    State& state = Get();
+    Record(std::string("MessageBoxA ") + text);
+    std::u16string wideText, wideCaption;
+    for (const char* c = text; *c; ++c)
+        wideText += static_cast<char16_t>(static_cast<unsigned char>(*c));
+    for (const char* c = caption; *c; ++c)
+        wideCaption += static_cast<char16_t>(static_cast<unsigned char>(*c));
+    state.messageBoxes.push_back({owner, wideText, wideCaption, type, false});
+    return state.messageBoxAnswer;
+}
+
+void SetProgressPosition(Hwnd bar, int position) {
+    State& state = Get();
+    Record("progress " + std::to_string(position));
+    state.progress.push_back(position);
+    state.progressBars.push_back(bar);
+}
+
+int AddFontResourceW(const char16_t* path) {
+    Record("AddFontResourceW " + Utf8(Text(path)));
+    Get().fontsAdded.push_back(Text(path));
+    return 1;
+}
+
+const char16_t* GetCommandLineW() {
+    return Get().commandLine.c_str();
+}
+
+char16_t** CommandLineToArgvW(const char16_t*, int* count) {
+    State& state = Get();
+    if (state.splitFails) return nullptr;
+    // One block, as the real split gives: the pointers, then the texts. It is
+    // never released, like the real array; kept here so leak checks stay quiet.
+    static std::vector<std::u16string> texts;
+    static std::vector<char16_t*> pointers;
+    texts = state.arguments;
+    pointers.clear();
+    for (std::u16string& text : texts) pointers.push_back(&text[0]);
+    pointers.push_back(nullptr);
+    *count = static_cast<int>(texts.size());
+    return pointers.data();
+}
+
+void RestrictDllSearchPath() {
+    Get().dllSearchRestricted = true;
+}
+
+}  // namespace platform

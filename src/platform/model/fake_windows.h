@@ -1,0 +1,112 @@
+// Recording fakes of the Windows services other than the registry, for native
+// tests. Tests script the results (folders, versions, operation results,
+// last-error codes, answers) and inspect what the code asked for.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace fake_windows {
+
+struct MessageBoxCall {
+    platform::Hwnd owner;
+    std::u16string text;
+    std::u16string caption;
+    unsigned type;
+    bool wide;  // MessageBoxW rather than MessageBoxA
+};
+
+struct FileOperationCall {
+    unsigned func;
+    std::u16string from;  // the list's first entry
+    std::u16string to;
+    unsigned flags;
+    bool doubleTerminated;  // every list passed ended in two terminators
+};
+
+struct MoveCall {
+    std::u16string from;
+    std::u16string to;
+    platform::Dword flags;
+};
+
+struct LinkSave {
+    std::u16string file;
+    std::u16string target;
+    std::u16string description;
+    std::u16string arguments;
+    bool hasArguments;
+    bool remember;
+};
+
+struct CaseInsensitiveLess {
+    bool operator()(const std::u16string& a, const std::u16string& b) const;
+};
+
+struct State {
+    // --- scripted ---
+    std::u16string commandLine = u"quillfern-setup.exe";
+    std::vector<std::u16string> arguments = {u"quillfern-setup.exe"};
+    bool splitFails = false;
+
+    std::map<int, std::u16string> folders;  // CSIDL -> path
+    std::set<int> failingFolders;           // queries that fail (E_FAIL, buffer untouched)
+    std::map<std::u16string, std::u16string> environment;
+
+    std::u16string currentDirectory = u"C:\\Setup";
+    platform::Dword currentDirectoryError = 0;  // nonzero: the query fails with it
+    std::u16string windowsDirectory = u"C:\\WINDOWS";
+    std::u16string tempPath = u"C:\\TEMP\\";
+
+    platform::Dword majorVersion = 6;  // GetVersion's low byte
+    platform::Dword minorVersion = 1;
+    platform::Dword buildNumber = 7601;
+    platform::Dword processMajorVersion = 6;
+
+    // Paths that exist, with their attributes (case-insensitive).
+    std::map<std::u16string, platform::Dword, CaseInsensitiveLess> files;
+    int deleteResult = 0;  // SHFileOperationW FO_DELETE result
+    platform::Dword deleteError = 0;
+    platform::Dword removeDirectoryError = platform::kErrorFileNotFound;  // when nothing is there
+    int copyResult = 0;  // SHFileOperationW FO_COPY result
+    platform::Dword copyError = 0;
+    bool moveSucceeds = true;
+
+    int messageBoxAnswer = 1;  // IDOK
+
+    long failAllocationAt = -1;  // the n-th allocation (0-based) fails; -1: none
+
+    platform::HResult coInitializeResult = platform::kSOk;
+    platform::HResult createLinkResult = platform::kSOk;
+    platform::HResult queryPersistFileResult = platform::kSOk;
+
+    // --- recorded ---
+    std::vector<std::string> calls;  // every call in order, as readable text
+    std::vector<MessageBoxCall> messageBoxes;
+    std::vector<int> progress;
+    std::vector<platform::Hwnd> progressBars;
+    std::vector<FileOperationCall> fileOperations;
+    std::vector<MoveCall> moves;
+    std::vector<std::u16string> fontsAdded;
+    std::vector<LinkSave> savedLinks;
+    std::vector<std::u16string> argumentsSet;  // every SetArguments call, in order
+    int coUninitializeCalls = 0;
+    int associationNotices = 0;  // SHChangeNotify(SHCNE_ASSOCCHANGED) calls
+    int liveLinkObjects = 0;     // shell link and persist-file objects not yet released
+    long allocations = 0;
+    long liveBlocks = 0;
+    bool dllSearchRestricted = false;
+};
+
+State& Get();
+// Back to the defaults above; call at the start of every test.
+void Reset();
+
+// "C:\\Q" style text for readable failures.
+std::string Utf8(const std::u16string& text);
+
+}  // namespace fake_windows

@@ -1,0 +1,98 @@
+// Win32-shaped types and numbers shared by the portable code and both
+// implementations of the platform layer. Only the numbers this program uses
+// are given; the real Windows build checks them against the SDK's own values
+// (see win32/win32_text.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+using Long = std::int32_t;     // LONG: registry status codes
+using Dword = std::uint32_t;   // DWORD
+using HResult = std::int32_t;  // HRESULT: negative means failure
+
+// Opaque handles: the portable code only passes them around.
+struct HkeyTag;
+using Hkey = HkeyTag*;
+struct HwndTag;
+using Hwnd = HwndTag*;
+struct HinstanceTag;
+using Hinstance = HinstanceTag*;
+
+// The three predefined registry roots the system uses.
+enum class RootKey : std::uintptr_t {
+    ClassesRoot = 0x80000000u,
+    CurrentUser = 0x80000001u,
+    LocalMachine = 0x80000002u,
+};
+inline Hkey RootHandle(RootKey root) {
+    return reinterpret_cast<Hkey>(static_cast<std::uintptr_t>(root));
+}
+
+// Error codes (the thread's last-error and registry results).
+constexpr Long kErrorSuccess = 0;
+constexpr Long kErrorFileNotFound = 2;
+constexpr Long kErrorPathNotFound = 3;
+constexpr Long kErrorAccessDenied = 5;
+constexpr Long kErrorInvalidHandle = 6;
+constexpr Long kErrorNotEnoughMemory = 8;
+constexpr Long kErrorInvalidParameter = 87;
+constexpr Long kErrorDirNotEmpty = 145;
+constexpr Long kErrorFilenameExcedRange = 206;
+constexpr Long kErrorMoreData = 234;
+constexpr Long kErrorNoMoreItems = 259;
+constexpr Long kErrorKeyDeleted = 1018;
+
+// Registry.
+constexpr Dword kKeyRead = 0x20019;
+constexpr Dword kRegSz = 1;
+constexpr Dword kRegDword = 4;
+
+// Files.
+constexpr Dword kInvalidFileAttributes = 0xFFFFFFFFu;
+constexpr Dword kFileAttributeDirectory = 0x10;
+constexpr Dword kMoveFileReplaceExisting = 1;
+constexpr Dword kMoveFileCopyAllowed = 2;
+
+// Shell file operations.
+constexpr unsigned kFoCopy = 2;
+constexpr unsigned kFoDelete = 3;
+constexpr unsigned kFofSilent = 0x4;
+constexpr unsigned kFofNoConfirmation = 0x10;
+constexpr unsigned kFofNoConfirmMkdir = 0x200;
+constexpr unsigned kFofNoErrorUi = 0x400;
+
+// Special folders (CSIDL numbers).
+constexpr int kCsidlPrograms = 2;
+constexpr int kCsidlPersonal = 5;
+constexpr int kCsidlDesktopDirectory = 16;
+constexpr int kCsidlCommonPrograms = 23;
+constexpr int kCsidlCommonDesktopDirectory = 25;
+constexpr int kCsidlAppData = 26;
+constexpr int kCsidlLocalAppData = 28;
+constexpr int kCsidlCommonAppData = 35;
+constexpr int kCsidlWindows = 36;
+constexpr int kCsidlProgramFiles = 38;
+constexpr int kCsidlProfile = 40;
+constexpr int kCsidlProgramFilesX86 = 42;
+constexpr int kCsidlCommonDocuments = 46;
+
+// Heap.
+constexpr Dword kHeapZeroMemory = 8;
+
+// Message boxes.
+constexpr unsigned kMbOk = 0;
+constexpr unsigned kMbYesNo = 4;
+constexpr unsigned kMbIconError = 0x10;
+constexpr int kIdYes = 6;
+
+// COM.
+constexpr HResult kSOk = 0;
+constexpr HResult kSFalse = 1;
+inline bool Failed(HResult hr) {
+    return hr < 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,68 @@
+#include "platform/files.h"
+
+#include <shlobj.h>
+#include <shellapi.h>
+
+#include "platform/win32/win32_text.h"
+
+namespace platform {
+
+static_assert(kFoCopy == FO_COPY && kFoDelete == FO_DELETE, "file operation codes");
+static_assert(kFofSilent == FOF_SILENT && kFofNoConfirmation == FOF_NOCONFIRMATION &&
+                  kFofNoConfirmMkdir == FOF_NOCONFIRMMKDIR && kFofNoErrorUi == FOF_NOERRORUI,
+              "file operation flags");
+static_assert(kInvalidFileAttributes == INVALID_FILE_ATTRIBUTES, "attributes");
+static_assert(kErrorDirNotEmpty == ERROR_DIR_NOT_EMPTY, "error codes");
+
+int SHFileOperationW(const FileOperation& operation) {
+    SHFILEOPSTRUCTW record = {};
+    record.hwnd = nullptr;
+    record.wFunc = operation.func;
+    record.pFrom = W(operation.from);
+    record.pTo = W(operation.to);
+    record.fFlags = static_cast<FILEOP_FLAGS>(operation.flags);
+    return ::SHFileOperationW(&record);
+}
+
+Dword GetFileAttributesW(const char16_t* path) {
+    return ::GetFileAttributesW(W(path));
+}
+int RemoveDirectoryW(const char16_t* path) {
+    return ::RemoveDirectoryW(W(path));
+}
+int MoveFileExW(const char16_t* from, const char16_t* to, Dword flags) {
+    return ::MoveFileExW(W(from), W(to), flags);
+}
+Dword GetLastError() {
+    return ::GetLastError();
+}
+
+Dword GetCurrentDirectoryW(Dword bufferUnits, char16_t* buffer) {
+    return ::GetCurrentDirectoryW(bufferUnits, W(buffer));
+}
+Dword GetWindowsDirectoryW(char16_t* buffer, Dword bufferUnits) {
+    return ::GetWindowsDirectoryW(W(buffer), bufferUnits);
+}
+Dword GetTempPathW(Dword bufferUnits, char16_t* buffer) {
+    return ::GetTempPathW(bufferUnits, W(buffer));
+}
+Dword GetFullPathNameW(const char16_t* path, Dword bufferUnits, char16_t* buffer) {
+    return ::GetFullPathNameW(W(path), bufferUnits, W(buffer), nullptr);
+}
+Dword GetEnvironmentVariableW(const char16_t* name, char16_t* buffer, Dword bufferUnits) {
+    return ::GetEnvironmentVariableW(W(name), W(buffer), bufferUnits);
+}
+
+HResult SHGetFolderPathW(int csidl, char16_t* path) {
+    return ::SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, W(path));
+}
+
+}  // namespace platform
+
+namespace platform {
+
+void CharUpperBuffW(char16_t* text, Dword units) {
+    ::CharUpperBuffW(W(text), units);
+}
+
+}  // namespace platform

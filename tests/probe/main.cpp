@@ -1,0 +1,31 @@
+// qf-probe: the end-to-end tests' eyes inside the Wine prefix. It runs beside
+// the setup program and reads back what a user or Windows would see: message
+// boxes, the setup window's controls, shell links and registry values.
+#include <windows.h>
+
+#include <cwchar>
+
+#include "probe_commands.h"
+
+namespace {
+
+struct Command {
+    const wchar_t* name;
+    int (*run)(int argc, wchar_t** argv);
+};
+
+const Command kCommands[] = {
+    {L"message-box", ProbeMessageBox},
+    {L"reg-dump", ProbeRegistryDump},
+    {L"read-link", ProbeReadLink},
+};
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 2) return 2;
+    for (const Command& command : kCommands) {
+        if (std::wcscmp(argv[1], command.name) == 0) return command.run(argc - 1, argv + 1);
+    }
+    return 2;
+}

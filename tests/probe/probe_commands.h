@@ -1,0 +1,17 @@
+// The probe's sub-commands. Each prints its findings to standard output as
+// UTF-8 lines and returns the process exit code.
+#pragma once
+
+// read-link <path.lnk>: prints "path=", "arguments=" and "description=" lines
+// of the shell link; nonzero when the link cannot be loaded. The link path is
+// argv[argc - 1], whether argv starts at the sub-command's name or after it.
+int ProbeReadLink(int argc, wchar_t** argv);
+
+// message-box [--wait SECONDS] [--press ID]: the first visible message box:
+// "caption=", "text=" (line feeds as \n), "buttons=" and "owner=" lines;
+// then presses button ID. Nonzero when no box appears in time.
+int ProbeMessageBox(int argc, wchar_t** argv);
+
+// reg-dump ROOT PATH: every key and value below ROOT\PATH with types and
+// stored sizes read through RegQueryValueExW.
+int ProbeRegistryDump(int argc, wchar_t** argv);

@@ -1,0 +1,86 @@
+// reg-dump ROOT PATH: prints every key below ROOT\PATH (HKCU, HKLM or HKCR)
+// and every value with its type and its stored bytes as the registry returns
+// them through RegQueryValueExW, one line each, keys in enumeration order:
+//   key <path relative to ROOT>
+//   value <path>|<name>|<type>|<size in bytes>|<data: text, or number>
+// A missing key prints "missing" and exits 1.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "probe_commands.h"
+#include "probe_output.h"
+
+namespace {
+
+HKEY RootByName(const std::wstring& name) {
+    if (name == L"HKCU") return HKEY_CURRENT_USER;
+    if (name == L"HKLM") return HKEY_LOCAL_MACHINE;
+    if (name == L"HKCR") return HKEY_CLASSES_ROOT;
+    return nullptr;
+}
+
+std::wstring DataText(DWORD type, const std::vector<BYTE>& data) {
+    if (type == REG_DWORD && data.size() == 4) {
+        DWORD number = 0;
+        memcpy(&number, data.data(), 4);
+        return std::to_wstring(number);
+    }
+    if (type == REG_SZ || type == REG_EXPAND_SZ) {
+        std::wstring text(reinterpret_cast<const wchar_t*>(data.data()), data.size() / 2);
+        while (!text.empty() && text.back() == 0) text.pop_back();
+        return text;
+    }
+    return L"?";
+}
+
+void DumpKey(HKEY root, const std::wstring& path) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+    PrintLine(L"key " + path);
+    for (DWORD index = 0;; ++index) {
+        wchar_t name[16384];
+        DWORD nameUnits = 16384;
+        DWORD type = 0;
+        DWORD sizeBytes = 0;
+        if (RegEnumValueW(key, index, name, &nameUnits, nullptr, &type, nullptr, &sizeBytes) !=
+            ERROR_SUCCESS) {
+            break;
+        }
+        std::vector<BYTE> data(sizeBytes + 2);
+        DWORD readBytes = sizeBytes;
+        RegQueryValueExW(key, name, nullptr, &type, data.data(), &readBytes);
+        data.resize(readBytes);
+        PrintLine(L"value " + path + L"|" + name + L"|" + std::to_wstring(type) + L"|" +
+                  std::to_wstring(readBytes) + L"|" + DataText(type, data));
+    }
+    std::vector<std::wstring> children;
+    for (DWORD index = 0;; ++index) {
+        wchar_t name[256];
+        DWORD nameUnits = 256;
+        if (RegEnumKeyExW(key, index, name, &nameUnits, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS) {
+            break;
+        }
+        children.push_back(name);
+    }
+    RegCloseKey(key);
+    for (const std::wstring& child : children) DumpKey(root, path + L"\\" + child);
+}
+
+}  // namespace
+
+int ProbeRegistryDump(int argc, wchar_t** argv) {
+    if (argc < 3) return 2;
+    HKEY root = RootByName(argv[1]);
+    if (root == nullptr) return 2;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, argv[2], 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        PrintLine(L"missing");
+        return 1;
+    }
+    RegCloseKey(key);
+    DumpKey(root, argv[2]);
+    return 0;
+}
