@@ -94,6 +94,13 @@ TargetCheck CheckTargetFolder(const char16_t* target, const char16_t* currentDir
         return TargetCheck::Refused;
     }
     if (Protects(canonicalTarget, currentDirectory)) return TargetCheck::Refused;
+    // Nothing inside the Windows folder is a folder of its own for a browser,
+    // and clearing one (System32) would break the machine.
+    PathBuffer windows;
+    if (platform::GetWindowsDirectoryW(windows.Data(), PathBuffer::kCapacityUnits) > 0 &&
+        Canonical(windows.Get(), windows) && IsSameOrInside(canonicalTarget, windows)) {
+        return TargetCheck::Refused;
+    }
     for (int csidl : kProtectedFolders) {
         PathBuffer folder;
         if (platform::SHGetFolderPathW(csidl, folder.Data()) >= 0 &&

@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <windows.h>
 #include <shlobj.h>
 #include <shellapi.h>
 

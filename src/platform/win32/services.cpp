@@ -1,4 +1,5 @@
 // Heap, version, message boxes, progress, font, command line and process.
+#include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
 

@@ -1,33 +1,38 @@
-#include "platform/shell_link.h"
-
+#include <windows.h>
 #include <objbase.h>
 #include <objidl.h>
 #include <shlobj.h>
 
+#include "platform/shell_link.h"
 #include "platform/win32/win32_text.h"
 
 namespace platform {
 
 namespace {
 
+// The shortcut step holds one link and one persist-file interface at a time,
+// so each wrapper is a single object of its own; this keeps the product free
+// of the C++ allocator and its exception machinery.
 class Win32PersistFile final : public PersistFile {
   public:
-    explicit Win32PersistFile(IPersistFile* file) : file_(file) {}
+    void Attach(IPersistFile* file) { file_ = file; }
     HResult Save(const char16_t* path, bool remember) override {
         return file_->Save(W(path), remember ? TRUE : FALSE);
     }
     void Release() override {
         file_->Release();
-        delete this;
+        file_ = nullptr;
     }
 
   private:
-    IPersistFile* file_;
+    IPersistFile* file_ = nullptr;
 };
+
+Win32PersistFile g_persistFile;
 
 class Win32ShellLink final : public ShellLink {
   public:
-    explicit Win32ShellLink(IShellLinkW* link) : link_(link) {}
+    void Attach(IShellLinkW* link) { link_ = link; }
     HResult SetPath(const char16_t* path) override { return link_->SetPath(W(path)); }
     HResult SetDescription(const char16_t* text) override { return link_->SetDescription(W(text)); }
     HResult SetArguments(const char16_t* text) override { return link_->SetArguments(W(text)); }
@@ -36,17 +41,20 @@ class Win32ShellLink final : public ShellLink {
         IPersistFile* file = nullptr;
         const HRESULT hr = link_->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));
         if (FAILED(hr)) return hr;
-        *result = new Win32PersistFile(file);
+        g_persistFile.Attach(file);
+        *result = &g_persistFile;
         return hr;
     }
     void Release() override {
         link_->Release();
-        delete this;
+        link_ = nullptr;
     }
 
   private:
-    IShellLinkW* link_;
+    IShellLinkW* link_ = nullptr;
 };
+
+Win32ShellLink g_shellLink;
 
 }  // namespace
 
@@ -63,7 +71,8 @@ HResult CreateShellLink(ShellLink** result) {
     const HRESULT hr = ::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
                                           IID_IShellLinkW, reinterpret_cast<void**>(&link));
     if (FAILED(hr)) return hr;
-    *result = new Win32ShellLink(link);
+    g_shellLink.Attach(link);
+    *result = &g_shellLink;
     return hr;
 }
 

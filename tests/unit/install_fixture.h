@@ -1,0 +1,60 @@
+// A machine for the install tests: a setup folder C:\Setup holding the
+// payload, the usual system and user folders, and an empty registry.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/install_options.h"
+#include "engine/install_sequence.h"
+#include "platform/model/fake_windows.h"
+#include "platform/model/registry_model.h"
+
+class InstallFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fake_windows::Reset();
+        registry_model::Reset();
+        g_installScope = InstallScope::PerUser;
+        g_progressBar = nullptr;
+        fake_windows::State& machine = fake_windows::Get();
+        machine.currentDirectory = u"C:\\Setup";
+        machine.files[u"C:\\Setup"] = platform::kFileAttributeDirectory;
+        machine.files[u"C:\\Setup\\Quillfern"] = platform::kFileAttributeDirectory;
+        machine.folders = {
+            {platform::kCsidlWindows, u"C:\\WINDOWS"},
+            {platform::kCsidlProgramFiles, u"C:\\Program Files"},
+            {platform::kCsidlProgramFilesX86, u"C:\\Program Files (x86)"},
+            {platform::kCsidlProfile, u"C:\\Users\\me"},
+            {platform::kCsidlCommonAppData, u"C:\\ProgramData"},
+            {platform::kCsidlDesktopDirectory, u"C:\\Users\\me\\Desktop"},
+            {platform::kCsidlCommonDesktopDirectory, u"C:\\Users\\Public\\Desktop"},
+            {platform::kCsidlPersonal, u"C:\\Users\\me\\Documents"},
+            {platform::kCsidlCommonDocuments, u"C:\\Users\\Public\\Documents"},
+            {platform::kCsidlAppData, u"C:\\Users\\me\\AppData\\Roaming"},
+            {platform::kCsidlLocalAppData, u"C:\\Users\\me\\AppData\\Local"},
+            {platform::kCsidlPrograms, u"C:\\Users\\me\\Start Menu\\Programs"},
+            {platform::kCsidlCommonPrograms, u"C:\\ProgramData\\Start Menu\\Programs"},
+        };
+        machine.environment = {{u"ProgramW6432", u"D:\\Programs64"},
+                               {u"ALLUSERSPROFILE", u"C:\\ProgramData"}};
+    }
+
+    static InstallOptions Options(const char16_t* target) { return {target, 0, 0, 0, 0, 0}; }
+
+    // The calls whose text starts with one of the prefixes, in order.
+    static std::vector<std::string> CallsStartingWith(std::vector<std::string> prefixes) {
+        std::vector<std::string> found;
+        for (const std::string& call : fake_windows::Get().calls) {
+            for (const std::string& prefix : prefixes) {
+                if (call.rfind(prefix, 0) == 0) {
+                    found.push_back(call);
+                    break;
+                }
+            }
+        }
+        return found;
+    }
+};

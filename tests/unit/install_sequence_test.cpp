@@ -1,0 +1,278 @@
+// The install sequence against the fakes: what is deleted and copied, in which
+// order, what the user is shown, and where progress goes.
+#include <string>
+#include <vector>
+
+#include "install_fixture.h"
+
+namespace {
+
+using fake_windows::Get;
+using Calls = std::vector<std::string>;
+using Positions = std::vector<int>;
+
+constexpr char16_t kClearingFailed[] =
+    u"Clearing of target directory failed. Quillfern is likely running or a file permission "
+    u"issue is occurring.\nCheck Task Manager's Processes tab for instances of moxalo.exe, close "
+    u"them and try again.";
+
+platform::Hwnd Owner() {
+    return reinterpret_cast<platform::Hwnd>(0x1234);
+}
+
+class InstallSequenceTest : public InstallFixture {};
+
+TEST_F(InstallSequenceTest, AbsentTargetIsCopiedWithoutDelete) {
+    EXPECT_EQ(1, RunInstall(nullptr, Options(u"C:\\Q")));
+    EXPECT_EQ((Calls{"SHFileOperationW copy C:\\Setup\\Quillfern\\* -> C:\\Q"}),
+              CallsStartingWith({"SHFileOperationW", "RemoveDirectoryW"}));
+    EXPECT_EQ((Positions{10, 50, 70, 85, 100}), Get().progress);
+    EXPECT_TRUE(Get().messageBoxes.empty());
+}
+
+TEST_F(InstallSequenceTest, PresentTargetIsRemovedThenCopied) {
+    Get().files[u"C:\\Q"] = platform::kFileAttributeDirectory;
+    Get().files[u"C:\\Q\\stale.dll"] = 0;
+    EXPECT_EQ(1, RunInstall(nullptr, Options(u"C:\\Q")));
+    EXPECT_EQ((Calls{"SHFileOperationW delete C:\\Q", "RemoveDirectoryW C:\\Q",
+                     "SHFileOperationW copy C:\\Setup\\Quillfern\\* -> C:\\Q"}),
+              CallsStartingWith({"SHFileOperationW", "RemoveDirectoryW"}));
+    for (const auto& operation : Get().fileOperations) {
+        EXPECT_EQ(0x614u, operation.flags);
+        EXPECT_TRUE(operation.doubleTerminated);
+    }
+}
+
+TEST_F(InstallSequenceTest, SourceFormFollowsMajorVersion) {
+    const struct {
+        platform::Dword major;
+        const char* copy;
+    } cases[] = {
+        {5, "SHFileOperationW copy C:\\Setup\\Quillfern -> C:\\Q"},
+        {6, "SHFileOperationW copy C:\\Setup\\Quillfern\\* -> C:\\Q"},
+        {10, "SHFileOperationW copy C:\\Setup\\Quillfern\\* -> C:\\Q"},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        Get().majorVersion = c.major;
+        EXPECT_EQ(1, RunInstall(nullptr, Options(u"C:\\Q")));
+        EXPECT_EQ((Calls{c.copy}), CallsStartingWith({"SHFileOperationW"})) << c.major;
+    }
+}
+
+TEST_F(InstallSequenceTest, OptionalStepsRunInOrderBetweenMilestones) {
+    InstallOptions options = {u"C:\\Q", 1, 1, 0, 0, 0};
+    EXPECT_EQ(1, RunInstall(nullptr, options));
+    EXPECT_EQ((Calls{"progress 10", "progress 50", "progress 70",
+                     "MoveFileExW NotoEmoji.ttf -> "
+                     "C:\\WINDOWS\\Fonts\\NotoEmoji.ttf",
+                     "progress 85", "CoInitialize", "progress 100"}),
+              CallsStartingWith({"progress", "MoveFileExW", "CoInitialize"}));
+    EXPECT_TRUE(registry_model::KeyExists(platform::RootKey::LocalMachine,
+                                          u"SOFTWARE\\Clients\\StartMenuInternet\\Quilfern"));
+}
+
+TEST_F(InstallSequenceTest, SkippingRegistryWritesTouchesNoKey) {
+    InstallOptions options = {u"C:\\Q", 0, 0, 1, 0, 0};
+    EXPECT_EQ(1, RunInstall(nullptr, options));
+    EXPECT_TRUE(registry_model::Calls().empty());
+    EXPECT_EQ((Positions{10, 50, 70, 85, 100}), Get().progress);
+}
+
+TEST_F(InstallSequenceTest, RootsFollowScopeAndBuildFixedAtStart) {
+    const struct {
+        InstallScope scope;
+        platform::Dword build;
+        platform::RootKey expected;
+    } cases[] = {
+        {InstallScope::PerUser, 7601, platform::RootKey::LocalMachine},
+        {InstallScope::PerUser, 9200, platform::RootKey::CurrentUser},
+        {InstallScope::AllUsers, 9200, platform::RootKey::LocalMachine},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        g_installScope = c.scope;
+        Get().buildNumber = c.build;
+        EXPECT_EQ(1, RunInstall(nullptr, Options(u"C:\\Q")));
+        EXPECT_TRUE(registry_model::KeyExists(c.expected,
+                                              u"SOFTWARE\\Clients\\StartMenuInternet\\Quilfern"))
+            << c.build;
+    }
+}
+
+TEST_F(InstallSequenceTest, ProgressGoesToTheWindowsBar) {
+    g_progressBar = Owner();
+    EXPECT_EQ(1, RunInstall(Owner(), Options(u"C:\\Q")));
+    EXPECT_EQ((std::vector<platform::Hwnd>(5, Owner())), Get().progressBars);
+}
+
+// Each failure: the message the user sees, then progress 0 and result 0.
+struct Failure {
+    const char* name;
+    void (*arrange)();
+    const char16_t* target;
+    std::u16string text;
+    const char16_t* caption;
+    unsigned type;
+    bool deletes;  // whether the target was deleted before the failure
+};
+
+std::u16string Refusal(const std::u16string& target) {
+    return u"Quillfern Setup will not use this folder:\n" + target +
+           u"\nInstalling removes the folder with everything in it, and this folder is a drive, a "
+           u"system folder or the folder that holds the setup files. Choose a folder of its own "
+           u"for Quillfern.";
+}
+
+void TargetPresent() {
+    Get().files[u"C:\\Q"] = platform::kFileAttributeDirectory;
+}
+
+const Failure kFailures[] = {
+    {"DeleteFails",
+     [] {
+         TargetPresent();
+         Get().deleteResult = 0x78;
+     },
+     u"C:\\Q", kClearingFailed, u"Quillfern Setup", 0, true},
+    {"FolderStillHoldsFiles",
+     [] {
+         TargetPresent();
+         Get().removeDirectoryError = 145;
+     },
+     u"C:\\Q", kClearingFailed, u"Quillfern Setup", 0, true},
+    {"CurrentDirectoryFails", [] { Get().currentDirectoryError = 5; }, u"C:\\Q",
+     u"Error. Win32 error code is 5", u"Error", 0x10, false},
+    {"CopyFails",
+     [] {
+         Get().copyResult = 0x71;
+         Get().copyError = 1392;
+     },
+     u"C:\\Q", u"Error. Win32 error code is 1392", u"Error", 0x10, false},
+    {"CopyFailsWithoutLastError", [] { Get().copyResult = 0x71; }, u"C:\\Q",
+     u"Error. Win32 error code is 0", u"Error", 0x10, false},
+    {"CopyFailsWithLargestCode",
+     [] {
+         Get().copyResult = 1;
+         Get().copyError = 0xFFFFFFFFu;
+     },
+     u"C:\\Q", u"Error. Win32 error code is 4294967295", u"Error", 0x10, false},
+    {"PayloadMissingLeavesTargetAlone",
+     [] {
+         TargetPresent();
+         Get().files.erase(u"C:\\Setup\\Quillfern");
+     },
+     u"C:\\Q", u"Error. Win32 error code is 3", u"Error", 0x10, false},
+    {"PayloadIsAFile", [] { Get().files[u"C:\\Setup\\Quillfern"] = 0x20; }, u"C:\\Q",
+     u"Error. Win32 error code is 3", u"Error", 0x10, false},
+    {"CurrentDirectoryTooLong",
+     [] { Get().currentDirectory = u"C:\\" + std::u16string(257, u'd'); }, u"C:\\Q",
+     u"Error. Win32 error code is 206", u"Error", 0x10, false},
+    {"CurrentDirectoryTooLongWithPayload",
+     [] { Get().currentDirectory = u"C:\\" + std::u16string(250, u'd'); }, u"C:\\Q",
+     u"Error. Win32 error code is 206", u"Error", 0x10, false},
+    {"WindowsFolder", [] {}, u"c:\\windows", Refusal(u"c:\\windows"), u"Quillfern Setup", 0x10,
+     false},
+    {"DriveRoot", [] {}, u"C:\\", Refusal(u"C:\\"), u"Quillfern Setup", 0x10, false},
+    {"EmptyTarget", [] {}, u"", Refusal(u""), u"Quillfern Setup", 0x10, false},
+};
+
+class InstallFailureTest : public InstallFixture, public ::testing::WithParamInterface<Failure> {};
+
+TEST_P(InstallFailureTest, ShowsMessageResetsProgressAndReturnsZero) {
+    const Failure& f = GetParam();
+    f.arrange();
+    EXPECT_EQ(0, RunInstall(Owner(), Options(f.target)));
+    ASSERT_EQ(1u, Get().messageBoxes.size());
+    const auto& box = Get().messageBoxes[0];
+    EXPECT_EQ(f.text, box.text);
+    EXPECT_EQ(std::u16string(f.caption), box.caption);
+    EXPECT_EQ(f.type, box.type);
+    EXPECT_EQ(Owner(), box.owner);
+    EXPECT_TRUE(box.wide);
+    EXPECT_EQ((Positions{10, 0}), Get().progress);
+    EXPECT_EQ(f.deletes, !CallsStartingWith({"SHFileOperationW delete"}).empty());
+    EXPECT_TRUE(registry_model::Calls().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, InstallFailureTest, ::testing::ValuesIn(kFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(InstallSequenceTest, TargetOfMoreThan259CharactersIsRefusedUncut) {
+    // Cut short it would name C:\QQQ...Q of 259 characters, an existing folder.
+    const std::u16string target = u"C:\\" + std::u16string(257, u'Q');
+    Get().files[target.substr(0, 259)] = platform::kFileAttributeDirectory;
+    EXPECT_EQ(0, RunInstall(nullptr, Options(target.c_str())));
+    ASSERT_EQ(1u, Get().messageBoxes.size());
+    EXPECT_EQ(u"Error. Win32 error code is 206", Get().messageBoxes[0].text);
+    EXPECT_EQ(nullptr, Get().messageBoxes[0].owner);
+    EXPECT_TRUE(Get().fileOperations.empty());
+}
+
+TEST_F(InstallSequenceTest, TargetOf259CharactersIsUsedWhole) {
+    const std::u16string target = u"C:\\" + std::u16string(256, u'Q');
+    EXPECT_EQ(1, RunInstall(nullptr, Options(target.c_str())));
+    ASSERT_EQ(1u, Get().fileOperations.size());
+    EXPECT_EQ(target, Get().fileOperations[0].to);
+}
+
+struct Folder {
+    const char16_t* target;
+    bool refused;
+};
+
+// Folders that clearing would wreck, however they are written, and some that
+// only look like them.
+const Folder kFolders[] = {
+    {u"C:", true},
+    {u"C:\\WINDOWS\\", true},
+    {u"C:\\Setup\\..\\Windows", true},
+    {u"\\\\?\\C:\\Windows", true},
+    {u"C:\\Windows\\System32", true},
+    {u"C:\\Windowsfoo", false},
+    {u"C:\\Users", true},
+    {u"C:\\Users\\me", true},
+    {u"c:\\USERS\\ME\\DESKTOP", true},
+    {u"C:\\Users\\me\\Documents", true},
+    {u"C:\\Users\\me\\AppData\\Roaming", true},
+    {u"C:\\Users\\me\\AppData", true},
+    {u"C:\\Users\\me\\AppData\\Local", true},
+    {u"C:\\Users\\me\\Apps\\Quillfern", false},
+    {u"C:\\Users\\Public\\Desktop", true},
+    {u"C:\\ProgramData", true},
+    {u"C:\\Program Files", true},
+    {u"C:\\Program Files (x86)", true},
+    {u"D:\\Programs64", true},
+    {u"D:\\Programs64\\Quillfern", false},
+    {u"C:\\Program Files\\Quillfern", false},
+    {u"C:\\Setup", true},
+    {u".", true},
+    {u"..", true},
+    {u"C:\\Setup\\Quillfern", true},
+    {u"C:\\Setup\\Quillfern\\locales", true},
+    {u"Quillfern", true},
+    {u"C:\\Setup\\Other", false},
+    {u"Q", false},
+    {u"\\\\server\\share", true},
+    {u"\\\\server\\share\\", true},
+    {u"\\\\server", true},
+    {u"\\\\server\\share\\Quillfern", false},
+};
+
+class TargetFolderTest : public InstallFixture, public ::testing::WithParamInterface<Folder> {};
+
+TEST_P(TargetFolderTest, RefusesFoldersThatMustNeverBeCleared) {
+    const Folder& f = GetParam();
+    Get().files[f.target] = platform::kFileAttributeDirectory;
+    const int result = RunInstall(nullptr, Options(f.target));
+    EXPECT_EQ(f.refused ? 0 : 1, result);
+    if (f.refused) {
+        ASSERT_EQ(1u, Get().messageBoxes.size());
+        EXPECT_EQ(Refusal(f.target), Get().messageBoxes[0].text);
+        EXPECT_TRUE(Get().fileOperations.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, TargetFolderTest, ::testing::ValuesIn(kFolders));
+
+}  // namespace
