@@ -107,20 +107,19 @@ qf_reset() {
 # --- running the programs ----------------------------------------------------
 
 # qf_start_setup ARGS...: starts the setup program in the setup folder in the
-# background; qf_wait_setup then gives its exit code.
+# background; qf_wait_setup then puts its exit code into QF_EXIT.
 qf_start_setup() {
     (cd "$(qf_unix_path "$QF_SETUP_DIR")" && exec timeout 180 wine "$QF_SETUP_DIR\\quillfern-setup.exe" "$@") &
     QF_SETUP_PID=$!
 }
 
 qf_wait_setup() {
-    local status=0
-    wait "$QF_SETUP_PID" || status=$?
-    echo "$status"
+    QF_EXIT=0
+    wait "$QF_SETUP_PID" || QF_EXIT=$?
 }
 
-# qf_run_setup ARGS...: runs it to its end (no message box expected); prints
-# the exit code.
+# qf_run_setup ARGS...: runs it to its end (no message box expected); its exit
+# code in QF_EXIT.
 qf_run_setup() {
     qf_start_setup "$@"
     qf_wait_setup

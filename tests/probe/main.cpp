@@ -15,9 +15,9 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {L"message-box", ProbeMessageBox},
-    {L"reg-dump", ProbeRegistryDump},
-    {L"read-link", ProbeReadLink},
+    {L"hold-file", ProbeHoldFile},    {L"message-box", ProbeMessageBox},
+    {L"reg-dump", ProbeRegistryDump}, {L"read-link", ProbeReadLink},
+    {L"window", ProbeWindow},
 };
 
 }  // namespace

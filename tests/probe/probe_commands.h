@@ -15,3 +15,17 @@ int ProbeMessageBox(int argc, wchar_t** argv);
 // reg-dump ROOT PATH: every key and value below ROOT\PATH with types and
 // stored sizes read through RegQueryValueExW.
 int ProbeRegistryDump(int argc, wchar_t** argv);
+
+// hold-file PATH SECONDS: holds the file open without sharing; prints
+// "holding" once it is open.
+int ProbeHoldFile(int argc, wchar_t** argv);
+
+// window [--class NAME] [--wait SECONDS] [--close] [--gone]: waits for the
+// first visible top-level window of class NAME ("MyWindowClass" unless
+// given) and prints a "window" line (class, style, screen rectangle, client
+// size, close box centre, caption) and one "control" line per child (id,
+// class, style, rectangle in the client area, screen centre, enabled,
+// visible, check state, progress position, text). --close then posts
+// WM_CLOSE to it; --gone instead waits for no such window to be left.
+// Nonzero when the window does not appear (or, with --gone, stays).
+int ProbeWindow(int argc, wchar_t** argv);
