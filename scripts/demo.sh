@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Builds quillfern-setup.exe and shows it installing a sample browser into an
+# isolated Wine prefix under build/demo: the files, the registry layout, the
+# emoji font, the shortcuts and a screenshot of the setup window.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+root=$PWD
+
+./scripts/install-deps.sh
+
+echo "=== building"
+cmake --preset windows >/dev/null
+cmake --build --preset windows
+# The probe reads links and registry values back inside the prefix.
+cmake --preset windows-tests >/dev/null
+cmake --build --preset windows-tests --target qf-probe
+
+source scripts/lib/wine.sh
+demo="$root/build/demo"
+qf_wine_env "$demo"
+qf_xvfb_start
+trap qf_wine_stop EXIT
+echo "=== preparing an isolated Wine prefix in $demo/prefix"
+qf_prefix_boot
+qf_set_windows_version win7
+
+setup=$(qf_unix_path 'C:\setup')
+rm -rf "$setup" "$(qf_unix_path 'C:\Quillfern')"
+mkdir -p "$setup/Quillfern/locales"
+cp build/windows/quillfern-setup.exe "$setup/"
+cp build/windows-tests/tests/qf-probe.exe "$setup/"
+printf 'MZ stand-in for the browser\n' >"$setup/Quillfern/moxalo.exe"
+printf 'en-GB strings\n' >"$setup/Quillfern/locales/en-GB.pak"
+printf 'font stand-in\n' >"$setup/NotoEmoji.ttf"
+probe() { (cd "$setup" && wine 'C:\setup\qf-probe.exe' "$@" 2>/dev/null | tr -d '\r'); }
+
+command='quillfern-setup.exe --silent --path=C:\Quillfern --install_emoji --shortcuts'
+echo "=== running: $command"
+status=0
+(cd "$setup" && wine 'C:\setup\quillfern-setup.exe' --silent '--path=C:\Quillfern' --install_emoji --shortcuts) || status=$?
+echo "exit code: $status (1: installed)"
+
+echo
+echo "=== files in C:\\Quillfern"
+(cd "$(qf_unix_path 'C:\Quillfern')" && find . -mindepth 1 | LC_ALL=C sort | sed 's|^\./|  |')
+
+echo
+echo "=== registry layout written (type 1 = REG_SZ, 4 = REG_DWORD; size in bytes)"
+for key in 'HKCR QuillfernHTM' 'HKLM Software\Classes\QuillfernHTM' \
+    'HKLM SOFTWARE\Clients\StartMenuInternet\Quilfern' \
+    'HKLM SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Quillfern'; do
+    # shellcheck disable=SC2086
+    probe reg-dump $key | sed 's/^/  /'
+done
+probe reg-dump HKCU 'SOFTWARE\RegisteredApplications' | grep -E '^key|Quilfern' | sed 's/^/  /' || true
+
+echo
+echo "=== emoji font"
+probe reg-dump HKLM 'SOFTWARE\Microsoft\Windows NT\CurrentVersion\Fonts' | grep 'Segoe UI Emoji' | sed 's/^/  /' || true
+ls -l "$(qf_unix_path 'C:\windows\Fonts')/NotoEmoji.ttf" | sed 's/^/  /'
+
+echo
+echo "=== shortcuts"
+for link in "$(qf_unix_path 'C:\users')"/*/Desktop/Quillfern.lnk \
+    "$(qf_unix_path 'C:\users')"/*/AppData/Roaming/Microsoft/Windows/'Start Menu'/Programs/Quillfern.lnk; do
+    [ -f "$link" ] || continue
+    windows_path="C:${link#"$WINEPREFIX/drive_c"}"
+    windows_path=${windows_path//\//\\}
+    echo "  $windows_path"
+    probe read-link "$windows_path" | sed 's/^/    /'
+done
