@@ -1,0 +1,131 @@
+// The shortcut step: one shell link to the installed browser, saved twice, on
+// the desktop and directly in the Start menu's Programs folder, for the
+// current user or for all users.
+//
+// The step is silent. It goes on only while COM, the shell link object and its
+// IPersistFile are obtained; the link's settings and the saves are passed over.
+// A link is saved only under a path that is whole: when a folder query fails
+// its buffer holds nothing, and "\Quillfern.lnk" alone would land in the root
+// of the current drive; when the folder and the file name do not fit the
+// buffer, the cut path names some other file. Either link is then left out and
+// the other one is still saved.
+#include "engine/shortcuts.h"
+
+#include "engine/install_options.h"
+#include "platform/files.h"
+#include "platform/shell_link.h"
+#include "platform/text_buffer.h"
+
+namespace {
+
+constexpr char16_t kBrowserExecutable[] = u"\\moxalo.exe";
+constexpr char16_t kLinkDescription[] = u"Quillfern Web Browser";
+constexpr char16_t kLinkFileName[] = u"\\Quillfern.lnk";
+
+constexpr char16_t kUngoogledSwitch[] = u"--ungoogled-quillfern";
+constexpr char16_t kClassicSet[] =
+    u"--classic-omnibox --classic-omnibox-border --compact-ui "
+    u"--disable-features=DownloadBubble,TabHoverCards,PowerBookmarksSidePanel "
+    u"--enable-features=QuillfernCustomTabs";
+// The ungoogled switch, one blank, the classic set.
+constexpr char16_t kCombinedSet[] =
+    u"--ungoogled-quillfern --classic-omnibox --classic-omnibox-border --compact-ui "
+    u"--disable-features=DownloadBubble,TabHoverCards,PowerBookmarksSidePanel "
+    u"--enable-features=QuillfernCustomTabs";
+
+static_assert(sizeof(kClassicSet) / sizeof(char16_t) - 1 == 165, "classic set is 165 units");
+static_assert(sizeof(kCombinedSet) / sizeof(char16_t) - 1 == 187, "combined set is 187 units");
+
+// The SetArguments calls for each pair of flags, in the order they are made.
+// Each call replaces the arguments of the one before, so the link keeps the
+// last: with both flags on, the combined set.
+struct ArgumentsRow {
+    bool ungoogled;
+    bool classic;
+    const char16_t* calls[3];  // unused places are null
+};
+constexpr ArgumentsRow kArgumentsTable[] = {
+    {false, false, {}},
+    {true, false, {kUngoogledSwitch}},
+    {false, true, {kClassicSet}},
+    {true, true, {kUngoogledSwitch, kClassicSet, kCombinedSet}},
+};
+
+// The special folders of the two links, by install scope.
+struct LinkFolders {
+    InstallScope scope;
+    int desktopCsidl;
+    int programsCsidl;
+};
+constexpr LinkFolders kLinkFolders[] = {
+    {InstallScope::PerUser, platform::kCsidlDesktopDirectory, platform::kCsidlPrograms},
+    {InstallScope::AllUsers, platform::kCsidlCommonDesktopDirectory,
+     platform::kCsidlCommonPrograms},
+};
+
+void SetLinkArguments(platform::ShellLink& link, bool ungoogled, bool classic) {
+    for (const ArgumentsRow& row : kArgumentsTable) {
+        if (row.ungoogled != ungoogled || row.classic != classic) continue;
+        for (const char16_t* arguments : row.calls) {
+            if (arguments != nullptr) link.SetArguments(arguments);
+        }
+    }
+}
+
+const LinkFolders& FoldersForScope(InstallScope scope) {
+    for (const LinkFolders& folders : kLinkFolders) {
+        if (folders.scope == scope) return folders;
+    }
+    return kLinkFolders[0];
+}
+
+// Fills linkPath with the folder's path and the link's file name. Returns
+// whether the path is whole: the query succeeded and everything fit.
+bool ComposeLinkPath(int csidl, text::PathBuffer& linkPath) {
+    if (platform::Failed(platform::SHGetFolderPathW(csidl, linkPath.Data()))) return false;
+    if (linkPath.Empty()) return false;
+    return linkPath.Append(kLinkFileName);
+}
+
+// Saves the link under both folders of the current scope; remember TRUE makes
+// the saved file the object's current file, as the shell expects.
+void SaveLinks(platform::PersistFile& file) {
+    const LinkFolders& folders = FoldersForScope(g_installScope);
+    text::PathBuffer desktopLink;
+    text::PathBuffer programsLink;
+    const bool desktopWhole = ComposeLinkPath(folders.desktopCsidl, desktopLink);
+    const bool programsWhole = ComposeLinkPath(folders.programsCsidl, programsLink);
+    if (desktopWhole) file.Save(desktopLink.Get(), true);
+    if (programsWhole) file.Save(programsLink.Get(), true);
+}
+
+}  // namespace
+
+void CreateShortcuts(const char16_t* targetFolder, std::int32_t ungoogledMode,
+                     std::int32_t classicMode) {
+    // S_FALSE (COM already set up on this thread) is a success and must be
+    // balanced by CoUninitialize like S_OK.
+    if (platform::Failed(platform::CoInitialize())) return;
+
+    platform::ShellLink* link = nullptr;
+    if (platform::Failed(platform::CreateShellLink(&link))) {
+        platform::CoUninitialize();
+        return;
+    }
+
+    // A target longer than the buffer is cut without any report.
+    text::PathBuffer target;
+    target.Assign(targetFolder);
+    target.Append(kBrowserExecutable);
+    link->SetPath(target.Get());
+    link->SetDescription(kLinkDescription);
+    SetLinkArguments(*link, ungoogledMode != 0, classicMode != 0);
+
+    platform::PersistFile* file = nullptr;
+    if (!platform::Failed(link->QueryPersistFile(&file))) {
+        SaveLinks(*file);
+        file->Release();
+    }
+    link->Release();
+    platform::CoUninitialize();
+}
