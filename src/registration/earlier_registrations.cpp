@@ -1,0 +1,169 @@
+// Removal of the browser's earlier registrations: every "StartMenuInternet"
+// client whose name holds "Quillfern" or "Quilfern", under both roots, with
+// its fixed list of sub-keys and the class keys of the same name, then the
+// uninstall entry under HKEY_LOCAL_MACHINE.
+#include "registration/earlier_registrations.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/heap.h"
+#include "platform/registry.h"
+#include "platform/text_buffer.h"
+#include "platform/types.h"
+
+namespace {
+
+using platform::Dword;
+using platform::Hkey;
+using platform::RootKey;
+
+constexpr char16_t kClientCategoryKey[] = u"Software\\Clients\\StartMenuInternet";
+constexpr char16_t kUninstallEntry[] =
+    u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillfern";
+
+constexpr char16_t kClientGroup[] = u"SOFTWARE\\Clients\\StartMenuInternet\\";
+constexpr char16_t kClassGroup[] = u"Software\\Classes\\";
+
+// Which root a deletion row goes to: the scanned root for the client and
+// class groups; HKEY_CLASSES_ROOT for the root class group, which only the
+// local-machine scan makes (the classes root is a view of the machine's
+// "Software\Classes").
+enum class Group { kClient, kClass, kRootClass };
+
+struct Deletion {
+    Group group;
+    const char16_t* firstPiece;  // null: the matched name comes first
+    const char16_t* suffix;      // null: the key named by first piece and name
+};
+
+// RegDeleteKeyW removes only a key without sub-keys, so each group runs from
+// its deepest keys to its top key. The writer's "\Capabilities\StartMenu" is
+// reached through "\Capabilities\Startmenu": key names compare without case.
+constexpr Deletion kDeletions[] = {
+    {Group::kClient, kClientGroup, u"\\Capabilities\\FileAssociations"},
+    {Group::kClient, kClientGroup, u"\\Capabilities\\Startmenu"},
+    {Group::kClient, kClientGroup, u"\\Capabilities\\URLAssociations"},
+    {Group::kClient, kClientGroup, u"\\Capabilities"},
+    {Group::kClient, kClientGroup, u"\\DefaultIcon"},
+    {Group::kClient, kClientGroup, u"\\InstallInfo"},
+    {Group::kClient, kClientGroup, u"\\shell\\open\\command"},
+    {Group::kClient, kClientGroup, u"\\shell\\open"},
+    {Group::kClient, kClientGroup, u"\\shell"},
+    {Group::kClient, kClientGroup, nullptr},
+    {Group::kClass, kClassGroup, u"\\DefaultIcon"},
+    {Group::kClass, kClassGroup, u"\\shell\\open\\command"},
+    {Group::kClass, kClassGroup, u"\\shell\\open"},
+    {Group::kClass, kClassGroup, u"\\shell"},
+    {Group::kClass, kClassGroup, nullptr},
+    {Group::kRootClass, nullptr, u"\\DefaultIcon"},
+    {Group::kRootClass, nullptr, u"\\shell\\open\\command"},
+    {Group::kRootClass, nullptr, u"\\shell\\open"},
+    {Group::kRootClass, nullptr, u"\\shell"},
+    {Group::kRootClass, nullptr, nullptr},
+};
+
+// Sub-key names are read into 100 units, terminator included; a longer name
+// fails the enumeration and ends the scan of its root.
+using NameBuffer = text::TextBuffer<100>;
+
+std::size_t UnitsOf(const char16_t* piece) {
+    return piece ? text::Length(piece) : 0;
+}
+
+// The three pieces joined in one zero-filled process-heap block of exactly
+// their length plus the terminator. Null when no memory is left. Release with
+// platform::HeapFree.
+char16_t* JoinOnHeap(const char16_t* first, const char16_t* name, const char16_t* suffix) {
+    const std::size_t firstUnits = UnitsOf(first);
+    const std::size_t nameUnits = UnitsOf(name);
+    const std::size_t suffixUnits = UnitsOf(suffix);
+    const std::size_t totalUnits = firstUnits + nameUnits + suffixUnits;
+    auto* path = static_cast<char16_t*>(
+        platform::HeapAlloc(platform::kHeapZeroMemory, (totalUnits + 1) * sizeof(char16_t)));
+    if (path == nullptr) return nullptr;
+    using Traits = std::char_traits<char16_t>;
+    if (firstUnits != 0) Traits::copy(path, first, firstUnits);
+    if (nameUnits != 0) Traits::copy(path + firstUnits, name, nameUnits);
+    if (suffixUnits != 0) Traits::copy(path + firstUnits + nameUnits, suffix, suffixUnits);
+    return path;  // terminated: the block came zero-filled
+}
+
+// One client's deletions, in table order. No result is examined: a key that
+// is absent, still has sub-keys or is refused simply stays.
+void DeleteMatchedClient(RootKey scanRoot, const char16_t* name) {
+    const bool localMachineScan = scanRoot == RootKey::LocalMachine;
+    for (const Deletion& deletion : kDeletions) {
+        if (deletion.group == Group::kRootClass && !localMachineScan) continue;
+        const RootKey root = deletion.group == Group::kRootClass ? RootKey::ClassesRoot : scanRoot;
+        char16_t* path = JoinOnHeap(deletion.firstPiece, name, deletion.suffix);
+        // Without memory for its path this one deletion is given up; the
+        // others may still fit and clear what they can.
+        if (path == nullptr) continue;
+        platform::RegDeleteKeyW(platform::RootHandle(root), path);
+        platform::HeapFree(path);
+    }
+}
+
+bool IsBrowserClient(const char16_t* name) {
+    return text::Contains(name, u"Quillfern") || text::Contains(name, u"Quilfern");
+}
+
+// Looks through one root's client category key. After a match the position
+// stays put: the deleted client's place is taken by the next sub-key, which
+// must be read at that same position. A client that survived its deletions
+// (a sub-key outside the list, a refused deletion) is read there again; it
+// is stepped over then, or the scan would never end.
+void ScanRoot(Hkey categoryKey, RootKey scanRoot) {
+    NameBuffer name;
+    NameBuffer handled;  // the last client deleted at this position, if any
+    Dword position = 0;
+    for (;;) {
+        Dword nameUnits = NameBuffer::kCapacityUnits;
+        if (platform::RegEnumKeyExW(categoryKey, position, name.Data(), &nameUnits) !=
+            platform::kErrorSuccess) {
+            return;
+        }
+        if (!handled.Empty() && std::u16string_view(name.Get()) == handled.Get()) {
+            handled.Clear();
+            ++position;
+            continue;
+        }
+        if (IsBrowserClient(name.Get())) {
+            DeleteMatchedClient(scanRoot, name.Get());
+            handled.Assign(name.Get());
+        } else {
+            handled.Clear();
+            ++position;
+        }
+    }
+}
+
+}  // namespace
+
+void RemoveEarlierRegistrations() {
+    Hkey currentUserKey = nullptr;
+    Hkey localMachineKey = nullptr;
+    const platform::Long currentUserOpen =
+        platform::RegOpenKeyExW(platform::RootHandle(RootKey::CurrentUser), kClientCategoryKey, 0,
+                                platform::kKeyRead, &currentUserKey);
+    const platform::Long localMachineOpen =
+        platform::RegOpenKeyExW(platform::RootHandle(RootKey::LocalMachine), kClientCategoryKey, 0,
+                                platform::kKeyRead, &localMachineKey);
+    // No client category anywhere means no browser was ever registered here:
+    // nothing to remove, not even the uninstall entry.
+    if (currentUserOpen != platform::kErrorSuccess && localMachineOpen != platform::kErrorSuccess) {
+        return;
+    }
+
+    if (currentUserOpen == platform::kErrorSuccess) ScanRoot(currentUserKey, RootKey::CurrentUser);
+    if (localMachineOpen == platform::kErrorSuccess) {
+        ScanRoot(localMachineKey, RootKey::LocalMachine);
+    }
+
+    platform::RegDeleteKeyW(platform::RootHandle(RootKey::LocalMachine), kUninstallEntry);
+
+    if (currentUserOpen == platform::kErrorSuccess) platform::RegCloseKey(currentUserKey);
+    if (localMachineOpen == platform::kErrorSuccess) platform::RegCloseKey(localMachineKey);
+}

@@ -1,0 +1,376 @@
+// The browser's registry layout and the one pass that writes it.
+//
+// The layout is data: each table below is one group of values, in write
+// order, and WriteBrowserRegistration only walks them. No result of a value
+// write is tested; only the creations that gate later work are.
+#include "registration/registration_writer.h"
+
+#include <cstddef>
+#include <iterator>
+
+#include "platform/registry.h"
+#include "platform/shell_notify.h"
+#include "platform/text_buffer.h"
+#include "platform/types.h"
+#include "product_version.h"
+
+namespace {
+
+using platform::Dword;
+using platform::Hkey;
+using platform::kRegDword;
+using platform::kRegSz;
+
+// --- Fixed texts, stored with their terminator (2n + 2 bytes) ---------------
+
+constexpr char16_t kProductName[] = u"Quillfern";
+constexpr char16_t kClientKeyName[] = u"Quilfern";
+constexpr char16_t kDocumentTypeId[] = u"QuillfernHTM";
+constexpr char16_t kDocumentTypeDescription[] = u"Quillfern HTML Document";
+constexpr char16_t kApplicationDescription[] =
+    u"Quillfern is a web browser targetting legacy versions of Windows and has various other "
+    u"important features.";
+constexpr char16_t kCapabilitiesPath[] =
+    u"Software\\Clients\\StartMenuInternet\\Quilfern\\Capabilities";
+constexpr char16_t kDisplayVersion[] = QF_DISPLAY_VERSION_TEXT;
+
+static_assert(sizeof(kDocumentTypeDescription) == 48, "document type description: 48 bytes");
+static_assert(sizeof(kProductName) == 20, "product name: 20 bytes");
+static_assert(sizeof(kApplicationDescription) == 214, "application description: 214 bytes");
+static_assert(sizeof(kDocumentTypeId) == 26, "document type identifier: 26 bytes");
+static_assert(sizeof(kClientKeyName) == 18, "client key name: 18 bytes");
+static_assert(sizeof(kCapabilitiesPath) == 114, "registered application path: 114 bytes");
+
+// --- Texts composed from the target folder ----------------------------------
+
+enum Composed : std::size_t {
+    kIconText,
+    kOpenCommand,
+    kHideIconsCommand,
+    kReinstallCommand,
+    kShowIconsCommand,
+    kUninstallIconText,
+    kUninstallCommand,
+    kTargetFolder,  // "InstallLocation": the folder text as given, of any length
+    kComposedCount,
+};
+
+// Capacities in UTF-16 units, terminator included. The commands and the icon
+// text hold a whole path with room to spare; the uninstall entry's two texts
+// are path-sized and can be cut where a long target folder still fits the
+// others.
+using CommandText = text::TextBuffer<516>;
+using UninstallText = text::TextBuffer<260>;
+
+// Each text is its first piece followed by the others, cut silently at its
+// capacity: a cut text is still written, as the rest of the layout is.
+struct ComposedTexts {
+    CommandText iconText;
+    CommandText openCommand;
+    CommandText hideIconsCommand;
+    CommandText reinstallCommand;
+    CommandText showIconsCommand;
+    UninstallText uninstallIconText;
+    UninstallText uninstallCommand;
+    const char16_t* byId[kComposedCount];
+
+    explicit ComposedTexts(const char16_t* targetFolder) {
+        iconText.Assign(targetFolder);
+        iconText.Append(u"\\moxalo.exe,0");
+        Quoted(openCommand, targetFolder, u" --single-argument %1");
+        Quoted(hideIconsCommand, targetFolder, u" --hide-icons");
+        Quoted(reinstallCommand, targetFolder, u" --make-default-browser");
+        Quoted(showIconsCommand, targetFolder, u" --show-icons");
+        uninstallIconText.Assign(targetFolder);
+        uninstallIconText.Append(u"\\moxalo.exe");
+        uninstallCommand.Assign(targetFolder);
+        uninstallCommand.Append(u"\\uninstall.exe");
+
+        byId[kIconText] = iconText.Get();
+        byId[kOpenCommand] = openCommand.Get();
+        byId[kHideIconsCommand] = hideIconsCommand.Get();
+        byId[kReinstallCommand] = reinstallCommand.Get();
+        byId[kShowIconsCommand] = showIconsCommand.Get();
+        byId[kUninstallIconText] = uninstallIconText.Get();
+        byId[kUninstallCommand] = uninstallCommand.Get();
+        byId[kTargetFolder] = targetFolder;
+    }
+    ComposedTexts(const ComposedTexts&) = delete;
+    ComposedTexts& operator=(const ComposedTexts&) = delete;
+
+  private:
+    // Q, target folder, "\moxalo.exe", Q, switches.
+    static void Quoted(CommandText& command, const char16_t* targetFolder,
+                       const char16_t* switches) {
+        command.Assign(u"\"");
+        command.Append(targetFolder);
+        command.Append(u"\\moxalo.exe\"");
+        command.Append(switches);
+    }
+};
+
+// --- The layout --------------------------------------------------------------
+
+// What one row stores: a fixed text, a composed text or a 32-bit number.
+struct Data {
+    enum Kind { kFixed, kComposed, kNumber } kind;
+    const char16_t* fixedText;
+    Composed composed;
+    Dword number;
+    Dword fixedSizeBytes;
+};
+
+template <std::size_t Units>
+constexpr Data Fixed(const char16_t (&text)[Units]) {
+    return {Data::kFixed, text, kComposedCount, 0, static_cast<Dword>(2 * Units)};
+}
+constexpr Data Text(Composed which) {
+    return {Data::kComposed, nullptr, which, 0, 0};
+}
+constexpr Data Number(Dword value) {
+    return {Data::kNumber, nullptr, kComposedCount, value, 4};
+}
+
+// A default value, set with RegSetValueW on a sub-key (null: the key itself).
+// The sub-key and its parents ("shell", "shell\open") come into being with it.
+struct DefaultValueRow {
+    const char16_t* subKey;
+    Data data;
+};
+
+// A named value, set with RegSetValueExW on an open key.
+struct NamedValueRow {
+    const char16_t* valueName;
+    Dword type;
+    Data data;
+};
+
+// A key created by its full path under the registration root, with its values.
+struct KeyRows {
+    const char16_t* path;
+    const NamedValueRow* rows;
+    std::size_t count;
+};
+
+template <std::size_t Count>
+constexpr KeyRows Key(const char16_t* path, const NamedValueRow (&rows)[Count]) {
+    return {path, rows, Count};
+}
+
+constexpr char16_t kClassesRootDocumentType[] = u"QuillfernHTM";
+constexpr char16_t kDocumentTypeKey[] = u"Software\\Classes\\QuillfernHTM";
+constexpr char16_t kClientKey[] = u"SOFTWARE\\Clients\\StartMenuInternet\\Quilfern";
+constexpr char16_t kRegisteredApplicationsKey[] = u"SOFTWARE\\RegisteredApplications";
+
+// Written twice: under HKEY_CLASSES_ROOT and under the registration root.
+constexpr DefaultValueRow kDocumentType[] = {
+    {nullptr, Fixed(kDocumentTypeDescription)},
+    {u"DefaultIcon", Text(kIconText)},
+    {u"shell\\open\\command", Text(kOpenCommand)},
+};
+
+constexpr DefaultValueRow kClient[] = {
+    {nullptr, Fixed(kProductName)},
+    {u"shell\\open\\command", Text(kOpenCommand)},
+    {u"DefaultIcon", Text(kIconText)},
+};
+
+constexpr NamedValueRow kCapabilities[] = {
+    {u"ApplicationDescription", kRegSz, Fixed(kApplicationDescription)},
+    {u"ApplicationIcon", kRegSz, Text(kIconText)},
+    {u"ApplicationName", kRegSz, Fixed(kProductName)},
+};
+
+constexpr NamedValueRow kFileAssociations[] = {
+    {u".htm", kRegSz, Fixed(kDocumentTypeId)}, {u".html", kRegSz, Fixed(kDocumentTypeId)},
+    {u".pdf", kRegSz, Fixed(kDocumentTypeId)}, {u".shtml", kRegSz, Fixed(kDocumentTypeId)},
+    {u".svg", kRegSz, Fixed(kDocumentTypeId)}, {u".webp", kRegSz, Fixed(kDocumentTypeId)},
+    {u".xht", kRegSz, Fixed(kDocumentTypeId)}, {u".xhtml", kRegSz, Fixed(kDocumentTypeId)},
+};
+
+constexpr NamedValueRow kStartMenu[] = {
+    {u"StartMenuInternet", kRegSz, Fixed(kClientKeyName)},
+};
+
+constexpr NamedValueRow kUrlAssociations[] = {
+    {u"http", kRegSz, Fixed(kDocumentTypeId)},   {u"https", kRegSz, Fixed(kDocumentTypeId)},
+    {u"irc", kRegSz, Fixed(kDocumentTypeId)},    {u"mailto", kRegSz, Fixed(kDocumentTypeId)},
+    {u"mms", kRegSz, Fixed(kDocumentTypeId)},    {u"news", kRegSz, Fixed(kDocumentTypeId)},
+    {u"nntp", kRegSz, Fixed(kDocumentTypeId)},   {u"sms", kRegSz, Fixed(kDocumentTypeId)},
+    {u"smsto", kRegSz, Fixed(kDocumentTypeId)},  {u"snews", kRegSz, Fixed(kDocumentTypeId)},
+    {u"tel", kRegSz, Fixed(kDocumentTypeId)},    {u"urn", kRegSz, Fixed(kDocumentTypeId)},
+    {u"webcal", kRegSz, Fixed(kDocumentTypeId)},
+};
+
+constexpr NamedValueRow kInstallInfo[] = {
+    {u"HideIconsCommand", kRegSz, Text(kHideIconsCommand)},
+    {u"ShowIconsCommand", kRegSz, Text(kShowIconsCommand)},
+    {u"ReinstallCommand", kRegSz, Text(kReinstallCommand)},
+    {u"IconsVisible", kRegDword, Number(1)},
+};
+
+constexpr NamedValueRow kUninstall[] = {
+    {u"DisplayIcon", kRegSz, Text(kUninstallIconText)},
+    {u"DisplayName", kRegSz, Fixed(kProductName)},
+    {u"InstallLocation", kRegSz, Text(kTargetFolder)},
+    {u"NoModify", kRegDword, Number(1)},
+    {u"NoRepair", kRegDword, Number(1)},
+    {u"EstimatedSize", kRegDword, Number(250000)},  // kilobytes, the unit Windows reads
+    {u"DisplayVersion", kRegSz, Fixed(kDisplayVersion)},
+    {u"UninstallString", kRegSz, Text(kUninstallCommand)},
+};
+
+constexpr NamedValueRow kRegisteredApplication[] = {
+    {u"Quilfern", kRegSz, Fixed(kCapabilitiesPath)},
+};
+
+// All four keys are created before any of their values is written.
+constexpr KeyRows kCapabilityKeys[] = {
+    Key(u"SOFTWARE\\Clients\\StartMenuInternet\\Quilfern\\Capabilities", kCapabilities),
+    Key(u"SOFTWARE\\Clients\\StartMenuInternet\\Quilfern\\Capabilities\\FileAssociations",
+        kFileAssociations),
+    Key(u"SOFTWARE\\Clients\\StartMenuInternet\\Quilfern\\Capabilities\\StartMenu", kStartMenu),
+    Key(u"SOFTWARE\\Clients\\StartMenuInternet\\Quilfern\\Capabilities\\URLAssociations",
+        kUrlAssociations),
+};
+constexpr KeyRows kInstallInfoKey =
+    Key(u"SOFTWARE\\Clients\\StartMenuInternet\\Quilfern\\InstallInfo", kInstallInfo);
+constexpr KeyRows kUninstallKey =
+    Key(u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillfern", kUninstall);
+
+// --- Writing -----------------------------------------------------------------
+
+// A key handle of the pass. Closed when the pass ends, whichever step ended
+// it; a key that did not open holds no handle and takes no writes, since a
+// write into it could have no effect anyway.
+class PassKey {
+  public:
+    PassKey() = default;
+    PassKey(const PassKey&) = delete;
+    PassKey& operator=(const PassKey&) = delete;
+    ~PassKey() {
+        if (open_) platform::RegCloseKey(handle_);
+    }
+
+    // RegCreateKeyW: opens the key, creating it and any missing parents.
+    bool Create(platform::RootKey root, const char16_t* path) {
+        open_ = platform::RegCreateKeyW(platform::RootHandle(root), path, &handle_) ==
+                platform::kErrorSuccess;
+        return open_;
+    }
+    // RegOpenKeyW: opens an existing key only.
+    bool Open(platform::RootKey root, const char16_t* path) {
+        open_ = platform::RegOpenKeyW(platform::RootHandle(root), path, &handle_) ==
+                platform::kErrorSuccess;
+        return open_;
+    }
+
+    bool IsOpen() const { return open_; }
+    Hkey Handle() const { return handle_; }
+
+  private:
+    Hkey handle_ = nullptr;
+    bool open_ = false;
+};
+
+const char16_t* TextOf(const Data& data, const ComposedTexts& texts) {
+    return data.kind == Data::kFixed ? data.fixedText : texts.byId[data.composed];
+}
+
+// A text is stored with its terminator: 2n + 2 bytes for n units.
+Dword TextSizeBytes(const Data& data, const char16_t* value) {
+    return data.kind == Data::kFixed ? data.fixedSizeBytes
+                                     : static_cast<Dword>(2 * text::Length(value) + 2);
+}
+
+// Default values of sub-keys, in table order; results are not tested.
+template <std::size_t Count>
+void WriteDefaultValues(const PassKey& key, const DefaultValueRow (&rows)[Count],
+                        const ComposedTexts& texts) {
+    if (!key.IsOpen()) return;
+    for (const DefaultValueRow& row : rows) {
+        const char16_t* value = TextOf(row.data, texts);
+        platform::RegSetValueW(key.Handle(), row.subKey, kRegSz, value,
+                               TextSizeBytes(row.data, value));
+    }
+}
+
+// Named values of one key, in table order; results are not tested.
+void WriteNamedValues(const PassKey& key, const NamedValueRow* rows, std::size_t count,
+                      const ComposedTexts& texts) {
+    if (!key.IsOpen()) return;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Data& data = rows[i].data;
+        if (data.kind == Data::kNumber) {
+            // REG_DWORD is little-endian whatever the host.
+            const unsigned char bytes[4] = {static_cast<unsigned char>(data.number),
+                                            static_cast<unsigned char>(data.number >> 8),
+                                            static_cast<unsigned char>(data.number >> 16),
+                                            static_cast<unsigned char>(data.number >> 24)};
+            platform::RegSetValueExW(key.Handle(), rows[i].valueName, 0, rows[i].type, bytes,
+                                     sizeof(bytes));
+            continue;
+        }
+        const char16_t* value = TextOf(data, texts);
+        platform::RegSetValueExW(key.Handle(), rows[i].valueName, 0, rows[i].type, value,
+                                 TextSizeBytes(data, value));
+    }
+}
+
+// The pass itself. Returns whether the client key was created, that is
+// whether the shell has new associations to read. Every key it opens is
+// closed on return.
+bool WritePass(const char16_t* targetFolder, const RegistryRoots& roots) {
+    const platform::RootKey registrationRoot = roots.registrationRoot;
+
+    PassKey classesRootCopy;
+    PassKey documentType;
+    PassKey client;
+    PassKey capabilityKeys[std::size(kCapabilityKeys)];
+    PassKey installInfo;
+    PassKey uninstall;
+    PassKey registeredApplications;
+
+    const ComposedTexts texts(targetFolder);
+
+    // Without the HKEY_CLASSES_ROOT copy (a locked-down classes hive, for
+    // one) the registration-root copy and the client still make the browser
+    // known, so only this copy is given up.
+    if (classesRootCopy.Create(platform::RootKey::ClassesRoot, kClassesRootDocumentType)) {
+        WriteDefaultValues(classesRootCopy, kDocumentType, texts);
+    }
+
+    documentType.Create(registrationRoot, kDocumentTypeKey);
+    WriteDefaultValues(documentType, kDocumentType, texts);
+
+    if (!client.Create(registrationRoot, kClientKey)) return false;
+    WriteDefaultValues(client, kClient, texts);
+
+    for (std::size_t i = 0; i < std::size(kCapabilityKeys); ++i) {
+        capabilityKeys[i].Create(registrationRoot, kCapabilityKeys[i].path);
+    }
+    for (std::size_t i = 0; i < std::size(kCapabilityKeys); ++i) {
+        WriteNamedValues(capabilityKeys[i], kCapabilityKeys[i].rows, kCapabilityKeys[i].count,
+                         texts);
+    }
+
+    installInfo.Create(registrationRoot, kInstallInfoKey.path);
+    WriteNamedValues(installInfo, kInstallInfoKey.rows, kInstallInfoKey.count, texts);
+
+    uninstall.Create(registrationRoot, kUninstallKey.path);
+    WriteNamedValues(uninstall, kUninstallKey.rows, kUninstallKey.count, texts);
+
+    // Opened, never created: a hive without "RegisteredApplications" belongs
+    // to a Windows that has no Default Programs list to join.
+    registeredApplications.Open(roots.scopeRoot, kRegisteredApplicationsKey);
+    WriteNamedValues(registeredApplications, kRegisteredApplication,
+                     std::size(kRegisteredApplication), texts);
+    return true;
+}
+
+}  // namespace
+
+void WriteBrowserRegistration(const char16_t* targetFolder, const RegistryRoots& roots) {
+    // Sent after every key is closed, so that the shell reads the finished layout.
+    if (WritePass(targetFolder, roots)) platform::NotifyAssociationsChanged();
+}
