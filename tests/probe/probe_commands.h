@@ -20,12 +20,13 @@ int ProbeRegistryDump(int argc, wchar_t** argv);
 // "holding" once it is open.
 int ProbeHoldFile(int argc, wchar_t** argv);
 
-// window [--class NAME] [--wait SECONDS] [--close] [--gone]: waits for the
-// first visible top-level window of class NAME ("MyWindowClass" unless
-// given) and prints a "window" line (class, style, screen rectangle, client
-// size, close box centre, caption) and one "control" line per child (id,
-// class, style, rectangle in the client area, screen centre, enabled,
-// visible, check state, progress position, text). --close then posts
-// WM_CLOSE to it; --gone instead waits for no such window to be left.
-// Nonzero when the window does not appear (or, with --gone, stays).
+// window [--class NAME] [--wait SECONDS] [--command ID CODE] [--close]
+// [--gone]: waits for the first visible top-level window of class NAME
+// ("MyWindowClass" unless given) and prints a "window" line (class, style,
+// screen rectangle, client size, close box centre, caption) and one "control"
+// line per child (id, class, style, rectangle in the client area, screen
+// centre, enabled, visible, check state, progress position, text). --command
+// then sends it WM_COMMAND from control ID with notification CODE, and
+// --close posts WM_CLOSE to it; --gone instead waits for no such window to be
+// left. Nonzero when the window does not appear (or, with --gone, stays).
 int ProbeWindow(int argc, wchar_t** argv);

@@ -1,0 +1,139 @@
+// What the setup window does when the user works its controls, and how it
+// ends. Everything runs on the window's thread; the install too, inside the
+// OK command, so the window handles no messages until the install returns.
+#include <cstddef>
+
+#include "engine/install_options.h"
+#include "engine/install_sequence.h"
+#include "engine/setup_window_rules.h"
+#include "platform/heap.h"
+#include "platform/types.h"
+#include "platform/win32/win32_text.h"
+#include "ui/window_controls.h"
+
+namespace {
+
+constexpr wchar_t kCaption[] = L"Quillfern Setup";
+constexpr wchar_t kSuccessText[] = L"Quillfern setup has successfully completed.";
+// The cancel question is one of the system's single-byte texts.
+constexpr char kCancelCaption[] = "Quillfern Setup";
+constexpr char kCancelQuestion[] = "Would you like to cancel Quillfern Setup?";
+
+int CheckState(HWND box) {
+    return static_cast<int>(::SendMessageW(box, BM_GETCHECK, 0, 0));
+}
+
+void SetCheckState(HWND box, int state) {
+    ::SendMessageW(box, BM_SETCHECK, static_cast<WPARAM>(state), 0);
+}
+
+void Toggle(HWND box) {
+    SetCheckState(box, ToggledCheckState(CheckState(box)));
+}
+
+// The mode boxes are only meaningful with shortcuts, so they follow the
+// shortcuts box; switching off forgets the ungoogled choice but keeps the
+// classic one.
+void SwitchShortcuts() {
+    const ShortcutsSwitchStep step = ShortcutsSwitchFor(CheckState(g_setupControls.shortcutsBox));
+    ::EnableWindow(g_setupControls.ungoogledBox, step.enableModeBoxes ? TRUE : FALSE);
+    ::EnableWindow(g_setupControls.classicBox, step.enableModeBoxes ? TRUE : FALSE);
+    SetCheckState(g_setupControls.shortcutsBox, step.shortcutsState);
+    if (step.uncheckUngoogled) SetCheckState(g_setupControls.ungoogledBox, kBstUnchecked);
+}
+
+// Plain radio buttons do not exclude each other by themselves.
+void ChooseScope(HWND window, int chosenId, int otherId, InstallScope scope) {
+    SetCheckState(::GetDlgItem(window, chosenId), kBstChecked);
+    SetCheckState(::GetDlgItem(window, otherId), kBstUnchecked);
+    g_installScope = scope;
+}
+
+// Runs the install with the path box's whole text, however long, in a heap
+// buffer sized to it that lives through RunInstall. On success the program
+// ends once the user has seen the message; on failure the install has shown
+// its own message and the window stays as the user left it for another try.
+void Install(HWND window) {
+    const int lengthUnits = ::GetWindowTextLengthW(g_setupControls.pathBox);
+    const std::size_t sizeBytes = 2 * static_cast<std::size_t>(lengthUnits) + 2;
+    auto* target =
+        static_cast<char16_t*>(platform::HeapAlloc(platform::kHeapZeroMemory, sizeBytes));
+    if (target == nullptr) return;
+    ::GetWindowTextW(g_setupControls.pathBox, W(target), lengthUnits + 1);
+
+    OptionCheckStates states = {};
+    states.classic = CheckState(g_setupControls.classicBox);
+    states.ungoogled = CheckState(g_setupControls.ungoogledBox);
+    states.registry = CheckState(g_setupControls.registryBox);
+    states.shortcuts = CheckState(g_setupControls.shortcutsBox);
+    states.emoji = CheckState(g_setupControls.emojiBox);
+    const InstallOptions options = OptionsFromCheckStates(target, states);
+
+    if (RunInstall(reinterpret_cast<platform::Hwnd>(window), options) != 0) {
+        ::MessageBoxW(window, kSuccessText, kCaption, MB_OK);
+        platform::HeapFree(target);
+        ::PostQuitMessage(0);
+        return;
+    }
+    platform::HeapFree(target);
+}
+
+// The font is deleted only once: after a confirmed Cancel the window is not
+// destroyed before the process ends, but should it be, OnDestroy finds no
+// font left to delete.
+void ReleaseWindowFont() {
+    if (g_windowFont == nullptr) return;
+    ::DeleteObject(g_windowFont);
+    g_windowFont = nullptr;
+}
+
+void Cancel(HWND window) {
+    if (::MessageBoxA(window, kCancelQuestion, kCancelCaption, MB_YESNO) != IDYES) return;
+    ReleaseWindowFont();
+    ::PostQuitMessage(0);
+}
+
+}  // namespace
+
+LRESULT OnCommand(HWND window, WPARAM wParam) {
+    switch (CommandFor(LOWORD(wParam), HIWORD(wParam))) {
+        case WindowCommand::Nothing:
+            break;
+        case WindowCommand::ToggleEmojiBox:
+            Toggle(g_setupControls.emojiBox);
+            break;
+        case WindowCommand::ShortcutsSwitch:
+            SwitchShortcuts();
+            break;
+        case WindowCommand::ToggleRegistryBox:
+            Toggle(g_setupControls.registryBox);
+            break;
+        case WindowCommand::ToggleUngoogledBox:
+            Toggle(g_setupControls.ungoogledBox);
+            break;
+        case WindowCommand::ToggleClassicBox:
+            Toggle(g_setupControls.classicBox);
+            break;
+        case WindowCommand::Install:
+            Install(window);
+            break;
+        case WindowCommand::Cancel:
+            Cancel(window);
+            break;
+        case WindowCommand::ScopePerUser:
+            ChooseScope(window, kIdPerUserButton, kIdAllUsersButton, InstallScope::PerUser);
+            break;
+        case WindowCommand::ScopeAllUsers:
+            ChooseScope(window, kIdAllUsersButton, kIdPerUserButton, InstallScope::AllUsers);
+            break;
+    }
+    return 0;
+}
+
+// Closing the window (close box, Alt+F4, the system menu) destroys it through
+// DefWindowProcW, and that ends the program without the cancel question.
+LRESULT OnDestroy() {
+    ReleaseWindowFont();
+    ::PostQuitMessage(0);
+    return 0;
+}

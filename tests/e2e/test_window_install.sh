@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# Installs started from the setup window's OK button: the success message and
+# exit code, the same files, registry and shortcuts as an unattended install
+# with the same choices, the scope buttons and "--system-level", and failed
+# installs that leave the window open for another try.
+here=$(dirname "${BASH_SOURCE[0]}")
+source "$here/lib.sh"
+source "$here/window_lib.sh"
+qf_e2e_start
+
+payload_files=$'./locales\n./locales/en-GB.pak\n./moxalo.dll\n./moxalo.exe'
+success_text="Quillfern setup has successfully completed."
+
+# Shortcuts are not part of qf_reset: remove every Quillfern.lnk in the prefix.
+reset_all() {
+    qf_reset
+    find "$WINEPREFIX/drive_c/users" "$WINEPREFIX/drive_c/ProgramData" -name Quillfern.lnk \
+        -delete 2>/dev/null
+}
+
+# snapshot TARGET: what an install leaves behind, as one text: the target's
+# files, the browser's registry layout under both roots, the emoji font and
+# every shortcut with its contents.
+snapshot() {
+    local root key link windows_path
+    echo "files:"
+    qf_files "$1"
+    for root in HKCU HKLM; do
+        for key in 'Software\Clients\StartMenuInternet' 'Software\Classes\QuillfernHTM' \
+            'Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillfern'; do
+            echo "$root $key:"
+            qf_reg_dump "$root" "$key"
+        done
+        echo "$root RegisteredApplications:"
+        qf_reg_dump "$root" 'Software\RegisteredApplications' | grep Quilfern
+    done
+    echo "font:"
+    qf_reg_dump HKLM 'Software\Microsoft\Windows NT\CurrentVersion\Fonts' | grep 'Segoe UI Emoji'
+    [ -e "$(qf_unix_path 'C:\windows\Fonts\NotoEmoji.ttf')" ] && echo "NotoEmoji.ttf"
+    echo "links:"
+    while read -r link; do
+        [ -n "$link" ] || continue
+        windows_path="C:${link#"$WINEPREFIX/drive_c"}"
+        windows_path=${windows_path//\//\\}
+        echo "$windows_path"
+        qf_probe read-link "$windows_path"
+    done < <(find "$WINEPREFIX/drive_c/users" "$WINEPREFIX/drive_c/ProgramData" \
+        -name Quillfern.lnk 2>/dev/null | LC_ALL=C sort)
+}
+
+# open_window ARGS...: starts the setup program and reads its window.
+open_window() {
+    qf_start_setup "$@"
+    qf_window_read --wait 30 || qf_fail "the window did not open"
+}
+
+# press_ok_expecting_success: OK, the success message owned by the window,
+# the bar at 100 behind it, then the program ends with exit code 0.
+press_ok_expecting_success() {
+    qf_click 1006
+    local box
+    box=$(qf_message_box --wait 60)
+    qf_expect_eq "caption" "Quillfern Setup" "$(sed -n 's/^caption=//p' <<<"$box")"
+    qf_expect_eq "text" "$success_text" "$(sed -n 's/^text=//p' <<<"$box")"
+    qf_expect_eq "owner" "MyWindowClass" "$(sed -n 's/^owner=//p' <<<"$box")"
+    qf_expect_contains "buttons" "1:" "$(sed -n 's/^buttons=//p' <<<"$box")"
+    qf_window_read
+    qf_expect_eq "progress" "100" "$(qf_control 1008 pos)"
+    qf_message_box --press 1 >/dev/null
+    qf_wait_setup
+    qf_expect_eq "exit code" 0 "$QF_EXIT"
+}
+
+# --- the window installs what an unattended run installs --------------------------
+# VERSION|TARGET|CLICKS BEFORE OK|THE SAME CHOICES AS SWITCHES
+while IFS='|' read -r version target clicks switches; do
+    qf_case "$version: window [$clicks] installs as --silent $switches"
+    qf_set_windows_version "$version"
+
+    reset_all
+    # shellcheck disable=SC2086
+    qf_run_setup --silent "--path=$target" $switches
+    qf_expect_eq "unattended exit code" 1 "$QF_EXIT"
+    unattended=$(snapshot "$target")
+
+    reset_all
+    open_window
+    qf_type_path "$target"
+    for id in $clicks; do qf_click "$id"; done
+    qf_window_read
+    qf_expect_eq "path box" "$target" "$(qf_control 1001 text Edit)"
+    press_ok_expecting_success
+    interactive=$(snapshot "$target")
+
+    qf_expect_contains "payload installed" "$payload_files" "$interactive"
+    qf_expect_eq "same result" "$unattended" "$interactive"
+done <<'EOF'
+win10|C:\Q|1003 1009|--shortcuts --classic_theme
+win10|C:\Q|1004|--no_registry_writes
+win10|C:\Q|1011 1003 1005|--system-level --shortcuts --ungoogled
+win10|C:\Q|1003 1009 1003|--classic_theme
+win7|C:\Q\Quill fern|1002 1003|--install_emoji --shortcuts
+EOF
+qf_set_windows_version win10
+
+# --- the install scope ---------------------------------------------------------------
+# ARGUMENTS|CLICKS BEFORE OK|ROOT THE CLIENT LANDS UNDER|ROOT LEFT ALONE
+while IFS='|' read -r arguments clicks root other; do
+    qf_case "started with [$arguments], clicked [$clicks]: registered under $root"
+    reset_all
+    # shellcheck disable=SC2086
+    open_window $arguments
+    # Creation checks the per-user button whatever the scope already holds.
+    qf_expect_eq "per-user, all users checked" "1 0" \
+        "$(qf_control 1010 check) $(qf_control 1011 check)"
+    qf_expect_eq "path box" 'C:\Program Files\Quillfern' "$(qf_control 1001 text Edit)"
+    for id in $clicks; do qf_click "$id"; done
+    press_ok_expecting_success
+    qf_expect_eq "installed files" "$payload_files" "$(qf_files 'C:\Program Files\Quillfern')"
+    qf_expect_contains "client under $root" "key Software\\Clients\\StartMenuInternet\\Quilfern" \
+        "$(qf_reg_dump "$root" 'Software\Clients\StartMenuInternet')"
+    qf_expect_eq "no client under $other" "missing" \
+        "$(qf_reg_dump "$other" 'Software\Clients\StartMenuInternet\Quilfern' | head -n 1)"
+done <<'EOF'
+--system-level||HKLM|HKCU
+--system-level|1010|HKCU|HKLM
+|1011|HKLM|HKCU
+||HKCU|HKLM
+|1011 1010|HKCU|HKLM
+EOF
+
+# --- a failed install leaves the window for another try ------------------------------
+refusal() {
+    printf 'Quillfern Setup will not use this folder:\\n%s\\nInstalling removes the folder with everything in it, and this folder is a drive, a system folder or the folder that holds the setup files. Choose a folder of its own for Quillfern.' "$1"
+}
+payload=$(qf_unix_path "$QF_SETUP_DIR\\Quillfern")
+aside="$WINEPREFIX/drive_c/payload-aside"
+# TARGET|WHAT IS BROKEN|CAPTION|TEXT (an empty TEXT: any text)
+while IFS='|' read -r target broken caption text; do
+    qf_case "OK into [$target] with [$broken] fails, a second OK works"
+    reset_all
+    rm -rf "$aside"
+    [ "$broken" == payload ] && mv "$payload" "$aside"
+    [ "$text" == refusal ] && text=$(refusal "$target")
+    open_window
+    qf_type_path "$target"
+    qf_click 1003
+    qf_click 1009
+    qf_click 1011
+    choices=$(qf_option_states)
+    before=$(cd "$WINEPREFIX/drive_c" && find . | LC_ALL=C sort | md5sum)
+
+    qf_click 1006
+    box=$(qf_message_box --wait 60 --press 1)
+    qf_expect_eq "caption" "$caption" "$(sed -n 's/^caption=//p' <<<"$box")"
+    [ -n "$text" ] && qf_expect_eq "text" "$text" "$(sed -n 's/^text=//p' <<<"$box")"
+    qf_expect_eq "owner" "MyWindowClass" "$(sed -n 's/^owner=//p' <<<"$box")"
+    qf_settle
+    qf_expect_eq "choices kept" "$choices" "$(qf_option_states)"
+    qf_window_read
+    qf_expect_eq "path kept" "$target" "$(qf_control 1001 text Edit)"
+    qf_expect_eq "progress back to 0" "0" "$(qf_control 1008 pos)"
+    qf_expect_eq "nothing deleted or copied" "$before" \
+        "$(cd "$WINEPREFIX/drive_c" && find . | LC_ALL=C sort | md5sum)"
+
+    [ "$broken" == payload ] && mv "$aside" "$payload"
+    [ "$target" == 'C:\Q' ] || qf_type_path 'C:\Q'
+    press_ok_expecting_success
+    qf_expect_eq "installed files" "$payload_files" "$(qf_files 'C:\Q')"
+    qf_expect_contains "all-users scope kept" "key Software\\Clients\\StartMenuInternet\\Quilfern" \
+        "$(qf_reg_dump HKLM 'Software\Clients\StartMenuInternet')"
+    qf_expect_contains "classic shortcut" "--classic-omnibox" \
+        "$(qf_probe read-link 'C:\users\Public\Desktop\Quillfern.lnk')"
+done <<'EOF'
+C:\windows|nothing|Quillfern Setup|refusal
+C:\setup|nothing|Quillfern Setup|refusal
+C:\Q|payload|Error|Error. Win32 error code is 3
+|nothing|Quillfern Setup|
+EOF
+rm -rf "$aside"
+reset_all

@@ -1,0 +1,130 @@
+# The setup window as a user works it: read its controls back with the probe,
+# click them with xdotool at their real screen positions, type into the path
+# box, and take a picture of it. Sourced after lib.sh by the window tests;
+# qf_window_screenshot only needs scripts/lib/wine.sh (the demo uses it).
+
+# qf_window_read [probe options]: reads the setup window into QF_WINDOW (the
+# probe's "window" and "control" lines). Nonzero when no window is found.
+qf_window_read() {
+    QF_WINDOW=$(qf_probe window "$@")
+    [ -n "$QF_WINDOW" ] && [ "$QF_WINDOW" != none ]
+}
+
+# qf_control_line ID [CLASS]: the control line of the last read with that id
+# (and class: the prompt label and the path box share id 1001).
+qf_control_line() {
+    local pattern=" id=$1 "
+    [ $# -ge 2 ] && pattern=" id=$1 class=$2 "
+    grep -F -- "$pattern" <<<"$QF_WINDOW" | head -n 1
+}
+
+# qf_field LINE FIELD: one field of a probe line; the free texts ("text",
+# "caption") run to the line's end.
+qf_field() {
+    if [ "$2" == text ] || [ "$2" == caption ]; then
+        sed -n "s/.* $2=//p" <<<"$1"
+    else
+        grep -o -- " $2=[^ ]*" <<<"$1" | head -n 1 | cut -d= -f2-
+    fi
+}
+
+# qf_control ID FIELD [CLASS]: a field of a control from the last read.
+qf_control() {
+    if [ $# -ge 3 ]; then
+        qf_field "$(qf_control_line "$1" "$3")" "$2"
+    else
+        qf_field "$(qf_control_line "$1")" "$2"
+    fi
+}
+
+# qf_option_states: "id:enabled:visible:check" of the five check boxes and the
+# two radio buttons, in creation order, from a fresh read (called as
+# $(qf_option_states) the read does not outlive the subshell: call
+# qf_window_read before reading other controls).
+qf_option_states() {
+    qf_window_read || return 1
+    local id out=""
+    for id in 1002 1003 1004 1005 1009 1010 1011; do
+        out+="$id:$(qf_control "$id" enabled):$(qf_control "$id" visible):$(qf_control "$id" check) "
+    done
+    echo "${out% }"
+}
+
+# xdotool's events reach the window through the X server and Wine; the next
+# probe read must not overtake them.
+qf_settle() { sleep 0.3; }
+
+# qf_click ID [CLASS]: a left click in the middle of a control, as read last.
+qf_click() {
+    local center
+    center=$(qf_control "$1" center ${2:+"$2"})
+    [ -n "$center" ] || { qf_fail "no control $* to click"; return 1; }
+    xdotool mousemove "${center%,*}" "${center#*,}" click 1
+    qf_settle
+}
+
+# qf_double_click ID: two clicks close enough to be a double-click.
+qf_double_click() {
+    local center
+    center=$(qf_control "$1" center)
+    [ -n "$center" ] || { qf_fail "no control $1 to double-click"; return 1; }
+    xdotool mousemove "${center%,*}" "${center#*,}" click --repeat 2 --delay 60 1
+    qf_settle
+}
+
+# qf_click_close_box: the close button of the window's caption.
+qf_click_close_box() {
+    local box
+    box=$(qf_field "$(grep '^window ' <<<"$QF_WINDOW")" closebox)
+    [ -n "$box" ] || { qf_fail "no close box"; return 1; }
+    xdotool mousemove "${box%,*}" "${box#*,}" click 1
+}
+
+# qf_type_path TEXT: replaces the path box's text by typing, as a user would
+# (an empty TEXT leaves the box empty).
+qf_type_path() {
+    qf_click 1001 Edit || return 1
+    xdotool key --delay 20 End shift+Home BackSpace
+    [ -n "$1" ] && xdotool type --delay 20 -- "$1"
+    qf_settle
+}
+
+# qf_seed_client ROOT NAME COMMAND: a "StartMenuInternet" client NAME under
+# ROOT (HKCU or HKLM) whose shell\open\command is COMMAND.
+qf_seed_client() {
+    wine reg add "$1\\Software\\Clients\\StartMenuInternet\\$2\\shell\\open\\command" \
+        /ve /t REG_SZ /d "$3" /f >/dev/null 2>&1
+}
+
+# qf_window_screenshot SETUP_EXE PROBE_EXE OUTPUT_PNG [SETUP_ARGS...]
+# Opens the setup window in the current prefix and display (WINEPREFIX and
+# DISPLAY exported, as scripts/lib/wine.sh sets them), waits until it is
+# drawn, saves a PNG of the screen cropped to the window, then closes the
+# window (WM_CLOSE, which ends the program without the cancel question) and
+# waits for the program to end. SETUP_EXE and PROBE_EXE are Windows paths
+# inside the prefix (C:\...); the setup program runs in its own folder, so
+# that it finds its payload as it would for a user. Nonzero when the window
+# does not appear or no picture could be taken.
+qf_window_screenshot() {
+    local setup_exe=$1 probe_exe=$2 output=$3
+    shift 3
+    local setup_dir=${setup_exe%\\*}
+    (cd "$(qf_unix_path "$setup_dir")" && exec timeout 120 wine "$setup_exe" "$@") \
+        >/dev/null 2>&1 &
+    local pid=$! line rect status=0
+    line=$(wine "$probe_exe" window --wait 30 2>/dev/null | tr -d '\r' | grep '^window ')
+    if [ -z "$line" ]; then
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+        return 1
+    fi
+    # The controls paint after the window appears.
+    sleep 1
+    rect=$(sed -n 's/.* rect=\([0-9-]*\),\([0-9-]*\),\([0-9]*\),\([0-9]*\) .*/\3x\4+\1+\2/p' \
+        <<<"$line")
+    mkdir -p "$(dirname "$output")"
+    import -window root -crop "$rect" +repage "$output" || status=1
+    wine "$probe_exe" window --close >/dev/null 2>&1 || status=1
+    wait "$pid" 2>/dev/null || status=1
+    return $status
+}
