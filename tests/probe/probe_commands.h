@@ -30,3 +30,6 @@ int ProbeHoldFile(int argc, wchar_t** argv);
 // --close posts WM_CLOSE to it; --gone instead waits for no such window to be
 // left. Nonzero when the window does not appear (or, with --gone, stays).
 int ProbeWindow(int argc, wchar_t** argv);
+
+// folder CSIDL: the special folder's current path.
+int ProbeFolder(int argc, wchar_t** argv);
