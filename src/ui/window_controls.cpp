@@ -39,8 +39,8 @@ enum Row : int {
     kRowProgressBar,
 };
 
-// Windows 10 is where the system has its own colour emoji font; there the
-// emoji box is made without WS_VISIBLE and so can never be checked.
+// Windows 10 and later bring an emoji font of their own; there the emoji box
+// is made without WS_VISIBLE and so can never be checked.
 constexpr DWORD kFirstVersionWithEmojiFont = 10;
 
 HWND CreateControl(HWND window, const ControlRow& row, DWORD style) {
@@ -90,7 +90,8 @@ HFONT g_windowFont = nullptr;
 
 LRESULT OnCreate(HWND window) {
     MoveTemporaryFolderToAppData();
-    // Asked before any control exists, as the registry holds it now.
+    // Asked once, before the font and the controls; the path box shows the
+    // result when it exists.
     char16_t* const existingInstallation = FindExistingInstallation();
 
     g_windowFont = CreateWindowFont();
@@ -101,9 +102,9 @@ LRESULT OnCreate(HWND window) {
 
     text::PathBuffer target;
     ComposeProposedTarget(existingInstallation, target);
-    // The box holds its own copy from here on.
-    platform::HeapFree(existingInstallation);
     ::SetWindowTextW(g_setupControls.pathBox, W(target.Get()));
+    // The box holds its own copy of the text now.
+    platform::HeapFree(existingInstallation);
 
     // The major version the process environment block holds follows the
     // program's compatibility settings, as the rest of the system does.

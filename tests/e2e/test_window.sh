@@ -158,3 +158,14 @@ qf_message_box --press 6 >/dev/null
 qf_wait_setup
 qf_expect_eq "exit code" 0 "$QF_EXIT"
 nothing_installed
+
+# --- the picture the demo keeps ------------------------------------------------------
+qf_case "a screenshot of the window, cropped to it"
+qf_reset
+picture="$QF_BUILD_DIR/wine/setup-window.png"
+rm -f "$picture"
+qf_window_screenshot "$QF_SETUP_DIR\\quillfern-setup.exe" "$QF_TOOLS_DIR\\qf-probe.exe" "$picture"
+qf_expect_eq "screenshot made" 0 "$?"
+qf_expect_eq "picture size" "400x480" "$(identify -format '%wx%h' "$picture" 2>/dev/null)"
+qf_expect_eq "window closed" "gone" "$(qf_probe window --gone --wait 5)"
+rm -f "$picture"

@@ -23,7 +23,7 @@ run_steps() {
             command) qf_probe window --command $argument >/dev/null ;;
             key) xdotool key --delay 50 $argument && qf_settle ;;
         esac
-        qf_expect_eq "after $action $argument" "$expected" "$(qf_option_states)"
+        qf_expect_states "after $action $argument" "$expected"
     done
 }
 

@@ -54,6 +54,18 @@ qf_option_states() {
 # probe read must not overtake them.
 qf_settle() { sleep 0.3; }
 
+# qf_expect_states WHAT EXPECTED: qf_option_states must become EXPECTED; a
+# slow event delivery gets a few more reads before the check fails.
+qf_expect_states() {
+    local actual
+    for _ in 1 2 3 4 5; do
+        actual=$(qf_option_states)
+        [ "$actual" == "$2" ] && break
+        sleep 0.3
+    done
+    qf_expect_eq "$1" "$2" "$actual"
+}
+
 # qf_click ID [CLASS]: a left click in the middle of a control, as read last.
 qf_click() {
     local center
