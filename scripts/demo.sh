@@ -69,3 +69,13 @@ for link in "$(qf_unix_path 'C:\users')"/*/Desktop/Quillfern.lnk \
     echo "  $windows_path"
     probe read-link "$windows_path" | sed 's/^/    /'
 done
+
+echo
+echo "=== the setup window (started without switches)"
+source tests/e2e/window_lib.sh
+if qf_window_screenshot 'C:\setup\quillfern-setup.exe' 'C:\setup\qf-probe.exe' "$demo/setup-window.png"; then
+    echo "  screenshot: $demo/setup-window.png"
+else
+    echo "  the window did not appear"
+    exit 1
+fi
