@@ -1,0 +1,95 @@
+// phases: times the setup program's own steps against the floor's, inside one
+// process, so that a few milliseconds of difference show through the noise of
+// whole-process runs. It links the product's libraries, so the product's
+// steps are its real code, and the floor's job from floor_job.h.
+//
+//   phases.exe product|floor TARGET REPEATS     (run from the setup folder, after an install)
+//
+// For the product: the target checks that run before anything is deleted
+// (CheckTargetFolder), the registry step of a reinstall (removal of the
+// earlier registration, then the writer, with the roots RunInstall uses), and
+// the shortcut step. For the floor: its registry writes and its shortcuts.
+// The files are left out: the product and the floor make the same two
+// SHFileOperationW calls for them.
+//
+// Prints one line per step:
+//   step=<name> cold_ms=<first call> warm_median_ms=<t> warm_min_ms=<t>
+// The first call in a fresh process is what an install pays (DLLs and caches
+// load then); the warm figures show the step's own cost.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cwchar>
+#include <vector>
+
+#include "engine/install_options.h"
+#include "engine/shortcuts.h"
+#include "engine/target_guard.h"
+#include "floor_job.h"
+#include "platform/version.h"
+#include "registration/earlier_registrations.h"
+#include "registration/registration_writer.h"
+#include "registration/registry_roots.h"
+
+namespace {
+
+double Now() {
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+template <typename Step>
+void Time(const char* name, int repeats, Step step) {
+    std::vector<double> times;
+    for (int i = 0; i < repeats; ++i) {
+        const double start = Now();
+        step();
+        times.push_back(Now() - start);
+    }
+    const double cold = times.front();
+    std::vector<double> warm(times.begin() + 1, times.end());
+    std::sort(warm.begin(), warm.end());
+    const double median = warm.empty() ? 0 : warm[warm.size() / 2];
+    const double minimum = warm.empty() ? 0 : warm.front();
+    std::printf("step=%s cold_ms=%.3f warm_median_ms=%.3f warm_min_ms=%.3f\n", name, cold, median,
+                minimum);
+}
+
+const char16_t* U(const wchar_t* text) {
+    return reinterpret_cast<const char16_t*>(text);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: phases product|floor TARGET REPEATS\n");
+        return 2;
+    }
+    const bool product = std::wcscmp(argv[1], L"product") == 0;
+    const wchar_t* target = argv[2];
+    const int repeats = std::max(2, _wtoi(argv[3]));
+
+    if (product) {
+        wchar_t current[MAX_PATH] = {};
+        GetCurrentDirectoryW(MAX_PATH, current);
+        wchar_t payload[MAX_PATH] = {};
+        std::swprintf(payload, MAX_PATH, L"%ls\\Quillfern", current);
+        Time("checks", repeats, [&] { CheckTargetFolder(U(target), U(current), U(payload)); });
+        const RegistryRoots roots =
+            DetermineRegistryRoots(g_installScope, platform::GetVersionBuildNumber());
+        Time("registry", repeats, [&] {
+            RemoveEarlierRegistrations();
+            WriteBrowserRegistration(U(target), roots);
+        });
+        Time("shortcuts", repeats, [&] { CreateShortcuts(U(target), 0, 0); });
+    } else {
+        Time("checks", repeats, [] {});
+        Time("registry", repeats, [&] { floor_job::WriteRegistration(target); });
+        Time("shortcuts", repeats, [&] { floor_job::SaveShortcuts(target); });
+    }
+    return 0;
+}

@@ -1,0 +1,495 @@
+#!/usr/bin/env python3
+"""Runs the install and window benchmarks in a prepared Wine prefix.
+
+Called by scripts/bench.sh, which builds the programs, prepares the prefix
+(WINEPREFIX, DISPLAY and a persistent wineserver are in the environment) and
+copies the programs into the setup folder C:\\bench. This script generates the
+payload there, checks that every contender does the same job, times them and
+writes the table to bench/results/.
+
+Only a broken set-up fails it (a contender that exits with an unexpected code,
+leaves a wrong target folder or does not open its window). The targets are
+printed, never enforced.
+"""
+import argparse
+import datetime
+import json
+import os
+import platform
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TARGET_WIN = r"C:\Target"
+SETUP_WIN = r"C:\bench"
+INSTALL_TIMEOUT_S = 900
+WINDOW_TIMEOUT_MS = 30000
+
+
+class BrokenSetup(Exception):
+    pass
+
+
+def unix_path(win_path):
+    rest = win_path[2:].replace("\\", "/")
+    return os.path.join(os.environ["WINEPREFIX"], "drive_c") + rest
+
+
+# --- running one process ------------------------------------------------------
+
+
+def timed_run(command, cwd, timeout_s=INSTALL_TIMEOUT_S, capture=False, env=None):
+    """Runs command as one process and waits for it with wait4.
+
+    Returns (seconds, exit code, peak resident set in KiB, stdout, CPU seconds).
+    The CPU time is user + system time of the process and the children it
+    waited for; work done for it by wineserver or by the kernel's writeback
+    threads is not in it. The peak is
+    the kernel's ru_maxrss: the high-water mark of the process's resident set
+    (VmHWM), over the exec chain wine -> loader -> the Windows program, and
+    over the children it waited for (rm and cp under sh).
+    """
+    stdout = subprocess.PIPE if capture else subprocess.DEVNULL
+    start = time.perf_counter()
+    process = subprocess.Popen(command, cwd=cwd, stdout=stdout, stderr=subprocess.DEVNULL,
+                               env=env)
+    deadline = start + timeout_s
+    output = b""
+    if capture:
+        # The watcher prints one short line; reading to the end never blocks
+        # longer than the process lives.
+        output = process.stdout.read()
+    while True:
+        pid, status, usage = os.wait4(process.pid, os.WNOHANG)
+        if pid != 0:
+            break
+        if time.perf_counter() > deadline:
+            process.kill()
+            os.wait4(process.pid, 0)
+            raise BrokenSetup(f"timed out after {timeout_s} s: {' '.join(command)}")
+        time.sleep(0.002)
+    seconds = time.perf_counter() - start
+    process.returncode = os.waitstatus_to_exitcode(status)
+    cpu = usage.ru_utime + usage.ru_stime
+    return seconds, process.returncode, usage.ru_maxrss, output.decode(errors="replace"), cpu
+
+
+# --- contenders ----------------------------------------------------------------
+
+
+class Contender:
+    def __init__(self, key, label, command, expected_exit, wine=True):
+        self.key = key
+        self.label = label
+        self.command = command
+        self.expected_exit = expected_exit
+        self.wine = wine
+        self.seconds = []
+        self.peak_kib = []
+        self.cpu = []
+
+
+def install_contenders(target_unix, payload_unix):
+    return [
+        Contender("product", "quillfern-setup.exe --silent --shortcuts",
+                  ["wine", SETUP_WIN + r"\quillfern-setup.exe", "--silent",
+                   "--path=" + TARGET_WIN, "--shortcuts"], 1),
+        Contender("floor", "floor.exe (same Windows calls only)",
+                  ["wine", SETUP_WIN + r"\floor.exe", TARGET_WIN], 0),
+        Contender("nsis", "NSIS peer-setup.exe /S",
+                  ["wine", SETUP_WIN + r"\peer-setup.exe", "/S", "/D=" + TARGET_WIN], 0),
+        Contender("linux", "rm -r + cp -r on Linux (no Wine)",
+                  ["sh", "-c", 'rm -r "$1" && cp -r "$2" "$1"', "sh", target_unix, payload_unix],
+                  0, wine=False),
+    ]
+
+
+def window_contenders():
+    watch = ["wine", SETUP_WIN + r"\paint-watch.exe", str(WINDOW_TIMEOUT_MS)]
+    return [
+        Contender("product-window", "quillfern-setup.exe (window)",
+                  watch + [SETUP_WIN + r"\quillfern-setup.exe"], 0),
+        Contender("bare-window", "bare-window.exe", watch + [SETUP_WIN + r"\bare-window.exe"], 0),
+    ]
+
+
+# --- checks ----------------------------------------------------------------------
+
+
+def tree_listing(root):
+    listing = {}
+    for folder, _, files in os.walk(root):
+        for name in files:
+            path = os.path.join(folder, name)
+            listing[os.path.relpath(path, root)] = os.path.getsize(path)
+    return listing
+
+
+REGISTRY_TREES = [
+    ("HKCR", "QuillfernHTM"),
+    ("HKCU", r"Software\Classes\QuillfernHTM"),
+    ("HKCU", r"SOFTWARE\Clients\StartMenuInternet\Quilfern"),
+    ("HKCU", r"SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Quillfern"),
+    ("HKCU", r"SOFTWARE\RegisteredApplications"),
+]
+LINKS = [r"C:\users\{user}\Desktop\Quillfern.lnk",
+         r"C:\users\{user}\AppData\Roaming\Microsoft\Windows\Start Menu\Programs\Quillfern.lnk"]
+
+
+def probe(*args):
+    result = subprocess.run(["wine", SETUP_WIN + r"\qf-probe.exe", *args], cwd=unix_path(SETUP_WIN),
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    return result.stdout.decode(errors="replace").replace("\r", "")
+
+
+def reset_registration():
+    for root, path in REGISTRY_TREES[:-1]:
+        subprocess.run(["wine", "reg", "delete", f"{root}\\{path}", "/f"],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run(["wine", "reg", "delete", r"HKCU\SOFTWARE\RegisteredApplications", "/v",
+                    "Quilfern", "/f"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def registration_state(user):
+    lines = []
+    for root, path in REGISTRY_TREES:
+        lines += [line for line in probe("reg-dump", root, path).splitlines() if line.strip()]
+    for link in LINKS:
+        path = link.format(user=user)
+        lines.append(f"link {path}")
+        # Only what the job asks for: the browser, its arguments, the description.
+        for line in probe("read-link", path).splitlines():
+            if re.match(r"(path|target|arguments|description)\b", line, re.I):
+                lines.append("  " + line)
+    return lines
+
+
+def check_same_job(contenders, payload_unix, target_unix, user):
+    """Runs each Windows contender once on a cleared registration and compares
+    what it leaves with what the setup program leaves. Returns report lines."""
+    payload = tree_listing(payload_unix)
+    states = {}
+    for contender in contenders:
+        if not contender.wine:
+            continue
+        reset_registration()
+        for link in LINKS:
+            path = unix_path(link.format(user=user))
+            if os.path.exists(path):
+                os.remove(path)
+        _, code, _, _, _ = timed_run(contender.command, unix_path(SETUP_WIN))
+        if code != contender.expected_exit:
+            raise BrokenSetup(f"{contender.label}: exit code {code}, expected "
+                              f"{contender.expected_exit}")
+        if tree_listing(target_unix) != payload:
+            raise BrokenSetup(f"{contender.label}: the target folder differs from the payload")
+        states[contender.key] = registration_state(user)
+    report = []
+    reference = states["product"]
+    if not any(line.startswith("value") or "=" in line for line in reference):
+        raise BrokenSetup("the setup program wrote no registry values (is the probe working?)")
+    for key, lines in states.items():
+        if key == "product":
+            continue
+        missing = [line for line in reference if line not in lines]
+        extra = [line for line in lines if line not in reference]
+        if not missing and not extra:
+            report.append(f"- {key}: same files, registry values and shortcuts as the setup program")
+        else:
+            report.append(f"- {key}: same files; differs from the setup program in "
+                          f"{len(missing) + len(extra)} registry/shortcut lines:")
+            report += [f"    setup program only: {line.strip()}" for line in missing]
+            report += [f"    {key} only: {line.strip()}" for line in extra]
+    return report, reference
+
+
+# --- statistics --------------------------------------------------------------------
+
+
+def summary(values):
+    ordered = sorted(values)
+    return {
+        "median": statistics.median(ordered),
+        "min": ordered[0],
+        "max": ordered[-1],
+        "runs": len(ordered),
+    }
+
+
+def fmt_time(seconds):
+    return f"{seconds:.3f} s" if seconds >= 1 else f"{seconds * 1000:.0f} ms"
+
+
+def fmt_size(size):
+    return f"{size / 1024:.1f} KiB"
+
+
+def fmt_mib(kib):
+    return f"{kib / 1024:.1f} MiB"
+
+
+# --- the runs --------------------------------------------------------------------
+
+
+def run_installs(contenders, runs, warmups, target_unix, payload_files, log):
+    cwd = unix_path(SETUP_WIN)
+    for round_index in range(warmups + runs):
+        warm = round_index < warmups
+        # Alternate, and rotate the order so that no contender always follows
+        # the same one.
+        order = contenders[round_index % len(contenders):] + contenders[:round_index % len(contenders)]
+        for contender in order:
+            # The previous run's writes go to disk first, so that every run
+            # starts from the same clean page cache state and pays only for its
+            # own work.
+            os.sync()
+            if not os.path.isdir(target_unix):
+                raise BrokenSetup("the target folder is not full before a run")
+            seconds, code, peak, _, cpu = timed_run(contender.command, cwd)
+            if code != contender.expected_exit:
+                raise BrokenSetup(f"{contender.label}: exit code {code}, expected "
+                                  f"{contender.expected_exit}")
+            count = sum(len(files) for _, _, files in os.walk(target_unix))
+            if count != payload_files:
+                raise BrokenSetup(f"{contender.label}: {count} files in the target, expected "
+                                  f"{payload_files}")
+            tag = "warm-up" if warm else f"run {round_index - warmups + 1}/{runs}"
+            log(f"  {tag:>9}  {contender.label:<42} {fmt_time(seconds):>10}  cpu {fmt_time(cpu):>8}"
+                f"  peak {fmt_mib(peak)}")
+            if not warm:
+                contender.seconds.append(seconds)
+                contender.peak_kib.append(peak)
+                contender.cpu.append(cpu)
+
+
+WATCH_LINE = re.compile(r"(\w+)=(-?[\d.]+)")
+
+
+def run_windows(contenders, runs, warmups, log):
+    cwd = unix_path(SETUP_WIN)
+    for contender in contenders:
+        contender.visible = []
+        contender.loop = []
+    for round_index in range(warmups + runs):
+        warm = round_index < warmups
+        order = contenders if round_index % 2 == 0 else contenders[::-1]
+        for contender in order:
+            _, code, _, output, _ = timed_run(contender.command, cwd, timeout_s=120, capture=True)
+            fields = {k: float(v) for k, v in WATCH_LINE.findall(output)}
+            if code != 0 or fields.get("painted_ms", -1) < 0:
+                raise BrokenSetup(f"{contender.label}: the window was not seen painted "
+                                  f"({output.strip() or 'no output'})")
+            tag = "warm-up" if warm else f"run {round_index - warmups + 1}/{runs}"
+            log(f"  {tag:>9}  {contender.label:<42} painted {fields['painted_ms']:.0f} ms"
+                f" (visible {fields['visible_ms']:.0f} ms, peak "
+                f"{fmt_mib(fields['peak_working_set_kib'])})")
+            if not warm:
+                contender.seconds.append(fields["painted_ms"] / 1000)
+                contender.visible.append(fields["visible_ms"] / 1000)
+                contender.loop.append(fields["loop_ms"] / 1000)
+                contender.peak_kib.append(fields["peak_working_set_kib"])
+
+
+# --- the machine ---------------------------------------------------------------------
+
+
+def machine_description():
+    cpu = "unknown CPU"
+    with open("/proc/cpuinfo") as f:
+        for line in f:
+            if line.startswith("model name"):
+                cpu = line.split(":", 1)[1].strip()
+                break
+    memory_kib = 0
+    with open("/proc/meminfo") as f:
+        for line in f:
+            if line.startswith("MemTotal:"):
+                memory_kib = int(line.split()[1])
+    wine = subprocess.run(["wine", "--version"], stdout=subprocess.PIPE,
+                          stderr=subprocess.DEVNULL).stdout.decode().strip()
+    filesystem = subprocess.run(["df", "-T", os.environ["WINEPREFIX"]], stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL).stdout.decode().splitlines()[-1].split()[1]
+    return {
+        "cpu": cpu,
+        "cores": os.cpu_count(),
+        "memory": f"{memory_kib / 1024 / 1024:.1f} GiB",
+        "wine": wine,
+        "kernel": platform.release(),
+        "filesystem": filesystem,
+    }
+
+
+def load_average():
+    return "%.2f" % os.getloadavg()[0]
+
+
+# --- the report ------------------------------------------------------------------------
+
+
+def ratio(a, b):
+    return f"{a / b:.2f}×" if b else "-"
+
+
+def build_report(args, machine, payload_stamp, installs, windows, sizes, same_job, started):
+    by_key = {c.key: c for c in installs + windows}
+    stats = {c.key: summary(c.seconds) for c in installs + windows}
+    peaks = {c.key: max(c.peak_kib) for c in installs + windows}
+    floor = stats["floor"]["median"]
+    nsis = stats["nsis"]["median"]
+    bare = stats["bare-window"]["median"]
+
+    lines = []
+    add = lines.append
+    add(f"### {'Quick' if args.quick else 'Full'} run, {started:%Y-%m-%d}")
+    add("")
+    add(f"Machine: {machine['cpu']}, {machine['cores']} cores, {machine['memory']} memory, "
+        f"{machine['wine']} (32-bit prefix, Windows 10, Xvfb), Linux {machine['kernel']}, "
+        f"{machine['filesystem']}; load average {machine['load_before']} before the runs, "
+        f"{machine['load_after']} after.")
+    add(f"Payload: {payload_stamp['files']} files, {payload_stamp['bytes'] / 1e6:.0f} MB "
+        f"(seed {payload_stamp['seed']}). "
+        f"{len(installs[0].seconds)} timed runs per install contender after {args.warmup} "
+        f"warm-up round(s), alternating; {len(windows[0].seconds)} per window program.")
+    add("")
+    add("Unattended reinstall (the target holds a full install before every run):")
+    add("")
+    add("| contender | median | min–max | vs floor | vs NSIS | CPU (median) | executable "
+        "| peak memory |")
+    # Ratios of the medians, and in brackets of the fastest runs: with other
+    # load on the machine the fastest run is the best estimate of a program's
+    # own cost, the median of what a user sees.
+    add("|---|---|---|---|---|---|---|---|")
+    for c in installs:
+        s = stats[c.key]
+        size = fmt_size(sizes[c.key]) if c.key in sizes else "-"
+        add(f"| {c.label} | {fmt_time(s['median'])} | {fmt_time(s['min'])}–{fmt_time(s['max'])} "
+            f"| {ratio(s['median'], floor)} ({ratio(s['min'], stats['floor']['min'])}) "
+            f"| {ratio(s['median'], nsis)} ({ratio(s['min'], stats['nsis']['min'])}) "
+            f"| {fmt_time(statistics.median(c.cpu))} | {size} "
+            f"| {fmt_mib(peaks[c.key])} |")
+    add("")
+    add("Start to first paint of the window (no switches):")
+    add("")
+    add("| program | painted (median) | min–max | visible (median) | vs bare window "
+        "| executable | peak memory |")
+    add("|---|---|---|---|---|---|---|")
+    for c in windows:
+        s = stats[c.key]
+        add(f"| {c.label} | {fmt_time(s['median'])} | {fmt_time(s['min'])}–{fmt_time(s['max'])} "
+            f"| {fmt_time(statistics.median(c.visible))} | {ratio(s['median'], bare)} "
+            f"({ratio(s['min'], stats['bare-window']['min'])}) "
+            f"| {fmt_size(sizes[c.key])} | {fmt_mib(peaks[c.key])} |")
+    add("")
+    add("Times: installs are the wall time of the whole process (`wine PROGRAM` started from "
+        "Linux, wineserver already running) until it exits; the window times are measured "
+        "inside Wine by paint-watch.exe from just before CreateProcessW until the window is "
+        "visible and neither it nor any child window holds an update region (every WM_PAINT "
+        "of the first show handled), polled every ~1 ms. CPU: user + system time of the "
+        "process itself (not wineserver's, not the kernel's writeback), less sensitive than "
+        "wall time to other load on the machine. Peak memory: installs, the kernel's "
+        "peak resident set (ru_maxrss = VmHWM) of the process; windows, GetProcessMemoryInfo's "
+        "PeakWorkingSetSize (Wine reads the same VmHWM), largest of the runs. NSIS stub: "
+        f"{fmt_size(sizes['nsis-stub'])} (Debian's zlib-x86-unicode).")
+    add("")
+
+    product = stats["product"]["median"]
+    window = stats["product-window"]["median"]
+    fastest = {key: value["min"] for key, value in stats.items()}
+    targets = [
+        ("install within 1.05× of the floor", product / floor,
+         fastest["product"] / fastest["floor"], 1.05),
+        ("install within 1.10× of NSIS", product / nsis, fastest["product"] / fastest["nsis"], 1.10),
+        ("executable no larger than the NSIS stub", sizes["product"] / sizes["nsis-stub"], None,
+         1.0),
+        ("peak memory no more than the floor's", peaks["product"] / peaks["floor"], None, 1.0),
+        ("first paint within 1.2× of the bare window", window / bare,
+         fastest["product-window"] / fastest["bare-window"], 1.2),
+    ]
+    add("Targets (reported, not enforced; times judged on the medians, the fastest runs' ratio "
+        "in brackets):")
+    add("")
+    for name, value, fastest_ratio, limit in targets:
+        verdict = "met" if value <= limit else "NOT met"
+        extra = f" ({fastest_ratio:.2f}×)" if fastest_ratio is not None else ""
+        add(f"- {name}: {value:.2f}×{extra} (limit {limit:.2f}×) — {verdict}")
+    add("")
+    add("Same job (each Windows contender run once on a cleared registration):")
+    add("")
+    lines += same_job
+    add("")
+    raw = {c.key: {"label": c.label, "seconds": c.seconds, "peak_kib": c.peak_kib, "cpu": c.cpu}
+           for c in installs + windows}
+    for c in windows:
+        raw[c.key]["visible_seconds"] = c.visible
+        raw[c.key]["loop_seconds"] = c.loop
+    return "\n".join(lines), {"machine": machine, "payload": payload_stamp, "sizes": sizes,
+                              "runs": raw, "date": started.isoformat(timespec="seconds")}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--quick", action="store_true", help="the ~20 MB payload")
+    parser.add_argument("--runs", type=int, default=10)
+    parser.add_argument("--window-runs", type=int, default=20)
+    parser.add_argument("--warmup", type=int, default=1)
+    parser.add_argument("--results", default=os.path.join(HERE, "results"))
+    parser.add_argument("--sizes", required=True,
+                        help="JSON object: executable sizes in bytes by contender key")
+    args = parser.parse_args()
+    started = datetime.datetime.now()
+
+    def log(text):
+        print(text, flush=True)
+
+    load_before = load_average()
+    setup_unix = unix_path(SETUP_WIN)
+    target_unix = unix_path(TARGET_WIN)
+    payload_unix = os.path.join(setup_unix, "Quillfern")
+    user = os.environ.get("QF_BENCH_WINE_USER", "root")
+
+    log(f"=== payload ({'quick' if args.quick else 'full'})")
+    stamp = json.loads(subprocess.run(
+        [sys.executable, os.path.join(HERE, "payload.py"), payload_unix, "--scale",
+         "quick" if args.quick else "full"], check=True, stdout=subprocess.PIPE).stdout)
+    log(f"  {stamp['files']} files, {stamp['bytes'] / 1e6:.0f} MB in {payload_unix}")
+
+    installs = install_contenders(target_unix, payload_unix)
+    windows = window_contenders()
+    try:
+        log("=== checking that every contender does the same job")
+        same_job, reference = check_same_job(installs, payload_unix, target_unix, user)
+        for line in same_job:
+            log(line)
+        log(f"=== unattended reinstall: {args.warmup} warm-up round(s), {args.runs} runs each")
+        run_installs(installs, args.runs, args.warmup, target_unix, stamp["files"], log)
+        log(f"=== start to first paint: {args.warmup} warm-up round(s), {args.window_runs} runs each")
+        run_windows(windows, args.window_runs, args.warmup, log)
+    except BrokenSetup as error:
+        print(f"bench: broken set-up: {error}", file=sys.stderr)
+        return 1
+
+    sizes = json.loads(args.sizes)
+    machine = machine_description()
+    machine["load_before"] = load_before
+    machine["load_after"] = load_average()
+    report, raw = build_report(args, machine, stamp, installs, windows, sizes, same_job, started)
+    raw["registration_reference"] = reference
+    print()
+    print(report)
+    os.makedirs(args.results, exist_ok=True)
+    name = "quick" if args.quick else "full"
+    with open(os.path.join(args.results, f"{name}.md"), "w") as f:
+        f.write(report + "\n")
+    with open(os.path.join(args.results, f"{name}.json"), "w") as f:
+        json.dump(raw, f, indent=1)
+        f.write("\n")
+    print(f"\nwritten: {os.path.join(args.results, name + '.md')} and .json")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
