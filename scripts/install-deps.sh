@@ -3,7 +3,7 @@
 # Uses sudo only when not run as root. Does nothing when all is present.
 set -euo pipefail
 
-packages=(cmake make g++ clang googletest g++-mingw-w64-i686-posix binutils-mingw-w64-i686 python3
+packages=(cmake make g++ clang libclang-rt-14-dev googletest g++-mingw-w64-i686-posix binutils-mingw-w64-i686 python3
           wine wine32:i386 xvfb xdotool x11-utils imagemagick valgrind clang-format)
 
 missing=()

@@ -787,7 +787,9 @@ Long RegQueryValueW(Hkey key, const char16_t* subKey, char16_t* data, Long* size
             *sizeBytes = storedBytes;
             return registry_model::Log(call, kErrorMoreData);
         }
-        std::memcpy(data, value->bytes.data(), value->bytes.size());
+        // An empty value has no bytes to copy (and memcpy may not be given
+        // the null data pointer of an empty vector).
+        if (!value->bytes.empty()) std::memcpy(data, value->bytes.data(), value->bytes.size());
         const std::size_t units = value->bytes.size() / 2;
         if (registry_model::IsText(value->type) && storedBytes + 2 <= *sizeBytes && units > 0 &&
             data[units - 1] != 0) {
