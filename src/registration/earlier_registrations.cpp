@@ -12,6 +12,7 @@
 #include "platform/registry.h"
 #include "platform/text_buffer.h"
 #include "platform/types.h"
+#include "registration/client_category.h"
 
 namespace {
 
@@ -19,7 +20,6 @@ using platform::Dword;
 using platform::Hkey;
 using platform::RootKey;
 
-constexpr char16_t kClientCategoryKey[] = u"Software\\Clients\\StartMenuInternet";
 constexpr char16_t kUninstallEntry[] =
     u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillfern";
 
@@ -106,10 +106,6 @@ void DeleteMatchedClient(RootKey scanRoot, const char16_t* name) {
     }
 }
 
-bool IsBrowserClient(const char16_t* name) {
-    return text::Contains(name, u"Quillfern") || text::Contains(name, u"Quilfern");
-}
-
 // Looks through one root's client category key. After a match the position
 // stays put: the deleted client's place is taken by the next sub-key, which
 // must be read at that same position. A client that survived its deletions
@@ -143,27 +139,14 @@ void ScanRoot(Hkey categoryKey, RootKey scanRoot) {
 }  // namespace
 
 void RemoveEarlierRegistrations() {
-    Hkey currentUserKey = nullptr;
-    Hkey localMachineKey = nullptr;
-    const platform::Long currentUserOpen =
-        platform::RegOpenKeyExW(platform::RootHandle(RootKey::CurrentUser), kClientCategoryKey, 0,
-                                platform::kKeyRead, &currentUserKey);
-    const platform::Long localMachineOpen =
-        platform::RegOpenKeyExW(platform::RootHandle(RootKey::LocalMachine), kClientCategoryKey, 0,
-                                platform::kKeyRead, &localMachineKey);
+    const ClientCategoryKeys keys = OpenClientCategoryKeys();
     // No client category anywhere means no browser was ever registered here:
     // nothing to remove, not even the uninstall entry.
-    if (currentUserOpen != platform::kErrorSuccess && localMachineOpen != platform::kErrorSuccess) {
-        return;
-    }
+    if (keys.currentUser == nullptr && keys.localMachine == nullptr) return;
 
-    if (currentUserOpen == platform::kErrorSuccess) ScanRoot(currentUserKey, RootKey::CurrentUser);
-    if (localMachineOpen == platform::kErrorSuccess) {
-        ScanRoot(localMachineKey, RootKey::LocalMachine);
-    }
+    if (keys.currentUser != nullptr) ScanRoot(keys.currentUser, RootKey::CurrentUser);
+    if (keys.localMachine != nullptr) ScanRoot(keys.localMachine, RootKey::LocalMachine);
 
     platform::RegDeleteKeyW(platform::RootHandle(RootKey::LocalMachine), kUninstallEntry);
-
-    if (currentUserOpen == platform::kErrorSuccess) platform::RegCloseKey(currentUserKey);
-    if (localMachineOpen == platform::kErrorSuccess) platform::RegCloseKey(localMachineKey);
+    CloseClientCategoryKeys(keys);
 }

@@ -8,6 +8,7 @@
 #include "platform/registry.h"
 #include "platform/text_buffer.h"
 #include "platform/types.h"
+#include "registration/client_category.h"
 
 namespace {
 
@@ -15,7 +16,6 @@ using platform::Dword;
 using platform::Hkey;
 using platform::RootKey;
 
-constexpr char16_t kClientCategoryKey[] = u"Software\\Clients\\StartMenuInternet";
 constexpr char16_t kOpenCommandKey[] = u"shell\\open\\command";
 
 // The command buffer: 260 UTF-16 units, so a command of at most 259
@@ -23,10 +23,6 @@ constexpr char16_t kOpenCommandKey[] = u"shell\\open\\command";
 constexpr std::size_t kCommandUnits = 260;
 constexpr Dword kCommandBytes = kCommandUnits * sizeof(char16_t);
 static_assert(kCommandBytes == 520, "the query is told the buffer holds 520 bytes");
-
-bool IsBrowserClient(const char16_t* name) {
-    return text::Contains(name, u"Quillfern") || text::Contains(name, u"Quilfern");
-}
 
 // The open command of one candidate in a zero-filled heap block, or null
 // when the candidate does not open, no block is left or the command cannot be
@@ -80,28 +76,15 @@ void CutAtLastBackslash(char16_t* command) {
 }  // namespace
 
 char16_t* FindExistingInstallation() {
-    Hkey currentUserKey = nullptr;
-    Hkey localMachineKey = nullptr;
-    const platform::Long currentUserOpen =
-        platform::RegOpenKeyExW(platform::RootHandle(RootKey::CurrentUser), kClientCategoryKey, 0,
-                                platform::kKeyRead, &currentUserKey);
-    const platform::Long localMachineOpen =
-        platform::RegOpenKeyExW(platform::RootHandle(RootKey::LocalMachine), kClientCategoryKey, 0,
-                                platform::kKeyRead, &localMachineKey);
-    if (currentUserOpen != platform::kErrorSuccess && localMachineOpen != platform::kErrorSuccess) {
-        return nullptr;
-    }
+    const ClientCategoryKeys keys = OpenClientCategoryKeys();
+    if (keys.currentUser == nullptr && keys.localMachine == nullptr) return nullptr;
 
     // The user's own registration wins over the machine's, as it does for
     // the shell.
     char16_t* command = nullptr;
-    if (currentUserOpen == platform::kErrorSuccess) command = SearchHive(currentUserKey);
-    if (command == nullptr && localMachineOpen == platform::kErrorSuccess) {
-        command = SearchHive(localMachineKey);
-    }
-
-    if (currentUserOpen == platform::kErrorSuccess) platform::RegCloseKey(currentUserKey);
-    if (localMachineOpen == platform::kErrorSuccess) platform::RegCloseKey(localMachineKey);
+    if (keys.currentUser != nullptr) command = SearchHive(keys.currentUser);
+    if (command == nullptr && keys.localMachine != nullptr) command = SearchHive(keys.localMachine);
+    CloseClientCategoryKeys(keys);
 
     if (command == nullptr) return nullptr;
     // "\"<folder>\moxalo.exe\" --single-argument %1" becomes "\"<folder>":

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "registry_fixture.h"
+
 #include <string>
 #include <vector>
 
@@ -21,17 +23,7 @@ constexpr char16_t kCategory[] = u"Software\\Clients\\StartMenuInternet";
 constexpr char16_t kUninstallEntry[] =
     u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillfern";
 
-class RegistrationRemoval : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        registry_model::Reset();
-        fake_windows::Reset();
-    }
-    void TearDown() override {
-        registry_model::Reset();
-        fake_windows::Reset();
-    }
-};
+class RegistrationRemoval : public RegistryFixture {};
 
 std::u16string ClientPath(const std::u16string& name) {
     return std::u16string(kCategory) + u"\\" + name;

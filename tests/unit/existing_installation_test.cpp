@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "registry_fixture.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,17 +22,8 @@ using platform::RootKey;
 
 constexpr char16_t kCategory[] = u"Software\\Clients\\StartMenuInternet";
 
-class RegistrationLookup : public ::testing::Test {
+class RegistrationLookup : public RegistryFixture {
   protected:
-    void SetUp() override {
-        registry_model::Reset();
-        fake_windows::Reset();
-    }
-    void TearDown() override {
-        registry_model::Reset();
-        fake_windows::Reset();
-    }
-
     // Runs the lookup, checks that only the returned block outlives it and
     // that every key was closed, and gives the text back.
     std::optional<std::u16string> Lookup() {

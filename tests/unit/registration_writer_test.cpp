@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "registry_fixture.h"
+
 #include <cstdint>
 #include <ostream>
 #include <set>
@@ -31,17 +33,7 @@ constexpr char16_t kRegisteredApplications[] = u"SOFTWARE\\RegisteredApplication
 constexpr Dword kWin7 = 7601;
 constexpr Dword kWin8 = 9200;
 
-class RegistrationWriter : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        registry_model::Reset();
-        fake_windows::Reset();
-    }
-    void TearDown() override {
-        registry_model::Reset();
-        fake_windows::Reset();
-    }
-};
+class RegistrationWriter : public RegistryFixture {};
 
 std::u16string Upper(std::u16string text) {
     for (char16_t& unit : text) {
