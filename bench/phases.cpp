@@ -3,14 +3,16 @@
 // whole-process runs. It links the product's libraries, so the product's
 // steps are its real code, and the floor's job from floor_job.h.
 //
-//   phases.exe product|floor TARGET REPEATS     (run from the setup folder, after an install)
+//   phases.exe product|floor TARGET REPEATS [FILE_REPEATS]
+//                                    (run from the setup folder, after an install)
 //
 // For the product: the target checks that run before anything is deleted
 // (CheckTargetFolder), the registry step of a reinstall (removal of the
 // earlier registration, then the writer, with the roots RunInstall uses), and
 // the shortcut step. For the floor: its registry writes and its shortcuts.
-// The files are left out: the product and the floor make the same two
-// SHFileOperationW calls for them.
+// The files step (clearing the target and copying the payload: for the
+// product, RunInstall without registry writes and without shortcuts, so with
+// its checks) is timed FILE_REPEATS times (default 0: left out), first of all.
 //
 // Prints one line per step:
 //   step=<name> cold_ms=<first call> warm_median_ms=<t> warm_min_ms=<t>
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "engine/install_options.h"
+#include "engine/install_sequence.h"
 #include "engine/shortcuts.h"
 #include "engine/target_guard.h"
 #include "floor_job.h"
@@ -72,12 +75,19 @@ int wmain(int argc, wchar_t** argv) {
     const bool product = std::wcscmp(argv[1], L"product") == 0;
     const wchar_t* target = argv[2];
     const int repeats = std::max(2, _wtoi(argv[3]));
+    const int fileRepeats = argc > 4 ? _wtoi(argv[4]) : 0;
 
     if (product) {
         wchar_t current[MAX_PATH] = {};
         GetCurrentDirectoryW(MAX_PATH, current);
         wchar_t payload[MAX_PATH] = {};
         std::swprintf(payload, MAX_PATH, L"%ls\\Quillfern", current);
+        if (fileRepeats > 0) {
+            InstallOptions options = {};
+            options.targetFolder = U(target);
+            options.skipRegistryWrites = 1;
+            Time("files", fileRepeats, [&] { RunInstall(nullptr, options); });
+        }
         Time("checks", repeats, [&] { CheckTargetFolder(U(target), U(current), U(payload)); });
         const RegistryRoots roots =
             DetermineRegistryRoots(g_installScope, platform::GetVersionBuildNumber());
@@ -87,6 +97,9 @@ int wmain(int argc, wchar_t** argv) {
         });
         Time("shortcuts", repeats, [&] { CreateShortcuts(U(target), 0, 0); });
     } else {
+        if (fileRepeats > 0) {
+            Time("files", fileRepeats, [&] { floor_job::ReplaceFiles(target); });
+        }
         Time("checks", repeats, [] {});
         Time("registry", repeats, [&] { floor_job::WriteRegistration(target); });
         Time("shortcuts", repeats, [&] { floor_job::SaveShortcuts(target); });
