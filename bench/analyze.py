@@ -134,6 +134,24 @@ def family(function):
     return "other kernel32/advapi32"
 
 
+WINE_DLLS = "/usr/lib/i386-linux-gnu/wine/i386-windows"
+_preferred = {}
+
+
+def preferred_base(dll):
+    """The image base a Wine DLL asks for, from its PE header (None if unknown)."""
+    if dll not in _preferred:
+        path = os.path.join(WINE_DLLS, dll)
+        base = None
+        if os.path.exists(path):
+            output = subprocess.run(["i686-w64-mingw32-objdump", "-p", path],
+                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout.decode()
+            found = re.search(r"ImageBase\s+([0-9a-fA-F]+)", output)
+            base = int(found.group(1), 16) if found else None
+        _preferred[dll] = base
+    return _preferred[dll]
+
+
 def traced(command, exe_name, stop_at=None):
     """Runs command under +relay and counts the calls the process of exe_name
     makes from its own image (the first 1 MiB above its load address), and the
@@ -147,6 +165,7 @@ def traced(command, exe_name, stop_at=None):
     calls = collections.Counter()
     by_function = collections.Counter()
     dlls = []
+    relocated = []
     stopped = False
     for raw in process.stderr:
         line = raw.decode(errors="replace").rstrip("\n")
@@ -157,7 +176,13 @@ def traced(command, exe_name, stop_at=None):
                 pid = loaded.group(1)
                 base = int(loaded.group(3), 16)
             elif loaded.group(1) == pid and not stopped:
-                dlls.append(path.rsplit("\\", 1)[-1].lower())
+                name = path.rsplit("\\", 1)[-1].lower()
+                dlls.append(name)
+                # A DLL that could not have the address it asks for is
+                # relocated: its pages with fixups become private memory.
+                wanted = preferred_base(name)
+                if wanted is not None and wanted != int(loaded.group(3), 16):
+                    relocated.append(f"{name} (asks {wanted:08X}, got {loaded.group(3)})")
             continue
         if pid is None or stopped or ":Call " not in line:
             continue
@@ -173,7 +198,7 @@ def traced(command, exe_name, stop_at=None):
         if stop_at and function.endswith(stop_at):
             stopped = True
     process.wait()
-    return calls, by_function, dlls
+    return calls, by_function, dlls, relocated
 
 
 def api_calls(log):
@@ -197,15 +222,15 @@ def api_calls(log):
              "|---|" + "---|" * (len(families) + 2)]
     details = []
     for label, exe, command, stop_at in programs:
-        calls, by_function, dlls = traced(command, exe, stop_at)
+        calls, by_function, dlls, relocated = traced(command, exe, stop_at)
         log(f"  traced {label}")
         table.append(f"| {label} | " + " | ".join(str(calls[f]) for f in families) +
                      f" | {sum(calls.values())} | {len(dlls)} |")
         registry = ", ".join(f"{name.split('.', 1)[1]} {count}"
                              for name, count in sorted(by_function.items())
                              if family(name) == "registry")
-        details.append(f"- {label}: registry calls: {registry or 'none'}; DLLs: "
-                       f"{' '.join(dlls)}")
+        details.append(f"- {label}: registry calls: {registry or 'none'}; DLLs loaded away from "
+                       f"their base: {', '.join(relocated) or 'none'}; DLLs: {' '.join(dlls)}")
     return table, details
 
 
