@@ -10,6 +10,15 @@ namespace platform {
 
 namespace {
 
+// The shell link class and its two interfaces, by their published numbers;
+// defining them here keeps MinGW's whole GUID library out of the program.
+constexpr CLSID kClsidShellLink = {
+    0x00021401, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+constexpr IID kIidShellLinkW = {
+    0x000214F9, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+constexpr IID kIidPersistFile = {
+    0x0000010B, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
 // The shortcut step holds one link and one persist-file interface at a time,
 // so each wrapper is a single object of its own; this keeps the product free
 // of the C++ allocator and its exception machinery.
@@ -39,7 +48,7 @@ class Win32ShellLink final : public ShellLink {
     HResult QueryPersistFile(PersistFile** result) override {
         *result = nullptr;
         IPersistFile* file = nullptr;
-        const HRESULT hr = link_->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));
+        const HRESULT hr = link_->QueryInterface(kIidPersistFile, reinterpret_cast<void**>(&file));
         if (FAILED(hr)) return hr;
         g_persistFile.Attach(file);
         *result = &g_persistFile;
@@ -68,8 +77,8 @@ void CoUninitialize() {
 HResult CreateShellLink(ShellLink** result) {
     *result = nullptr;
     IShellLinkW* link = nullptr;
-    const HRESULT hr = ::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
-                                          IID_IShellLinkW, reinterpret_cast<void**>(&link));
+    const HRESULT hr = ::CoCreateInstance(kClsidShellLink, nullptr, CLSCTX_INPROC_SERVER,
+                                          kIidShellLinkW, reinterpret_cast<void**>(&link));
     if (FAILED(hr)) return hr;
     g_shellLink.Attach(link);
     *result = &g_shellLink;
