@@ -47,3 +47,6 @@ echo "=== Windows tests under Wine (windows-tests preset)"
 cmake --preset windows-tests >/dev/null
 cmake --build --preset windows-tests
 ctest --preset windows-tests
+
+echo "=== the reliability table in README.md, from the families that ran (build/reliability/)"
+./scripts/reliability-table.sh

@@ -1,0 +1,118 @@
+# shellcheck shell=bash disable=SC2034  # sourced: its variables are read by the tests
+# Shared by the adversarial end-to-end tests (hostile registries and file
+# systems): cases counted for the reliability table, unattended runs that
+# answer whatever message box comes up, and a look at the setup window's
+# proposed folder. Sourced after lib.sh.
+
+ADV_FAMILY=""
+ADV_FAMILY_FILE=""
+ADV_CASES=0
+ADV_FAILED_CASES=0
+ADV_CASE_OPEN=0
+ADV_CASE_FAILURES_AT=0 # QF_FAILED when the open case began
+ADV_CASE_STARTED=0     # SECONDS when the open case began
+ADV_CLEANUP=""         # a command that puts the prefix back, run at the end
+
+# adv_start FAMILY FILE: boots the prefix as every end-to-end test does; at
+# the end the family's line "FAMILY|cases|outcome" goes into
+# build/reliability/FILE.txt, from which scripts/reliability-table.sh builds
+# the README's table.
+adv_start() {
+    ADV_FAMILY=$1
+    ADV_FAMILY_FILE=$2
+    qf_e2e_start
+    trap adv_finish EXIT
+}
+
+# adv_case NAME: closes the case before it and opens this one. A case failed
+# when any of its checks failed.
+adv_case() {
+    adv_close_case
+    ADV_CASE_OPEN=1
+    ADV_CASES=$((ADV_CASES + 1))
+    ADV_CASE_FAILURES_AT=$QF_FAILED
+    ADV_CASE_STARTED=$SECONDS
+    qf_case "$1"
+}
+
+adv_close_case() {
+    [ "$ADV_CASE_OPEN" -eq 1 ] || return 0
+    ADV_CASE_OPEN=0
+    # Shown only, never judged: the run's time is the machine's business.
+    echo "    ($((SECONDS - ADV_CASE_STARTED)) s)"
+    [ "$QF_FAILED" -gt "$ADV_CASE_FAILURES_AT" ] && ADV_FAILED_CASES=$((ADV_FAILED_CASES + 1))
+    return 0
+}
+
+adv_finish() {
+    local status=$?
+    # A script that died inside a case (an unset variable, a crash of the
+    # shell) failed that case even if no check said so.
+    if [ "$status" -ne 0 ] && [ "$ADV_CASE_OPEN" -eq 1 ] && [ "$QF_FAILED" -eq "$ADV_CASE_FAILURES_AT" ]; then
+        QF_FAILED=$((QF_FAILED + 1))
+    fi
+    adv_close_case
+    # Also after a failure, while Wine still runs: the prefix is shared by
+    # every end-to-end test.
+    [ -n "$ADV_CLEANUP" ] && $ADV_CLEANUP
+    if [ "$ADV_CASES" -gt 0 ]; then
+        local outcome="all $ADV_CASES passed"
+        [ "$ADV_FAILED_CASES" -gt 0 ] && outcome="$ADV_FAILED_CASES of $ADV_CASES failed"
+        mkdir -p "$QF_SOURCE_DIR/build/reliability"
+        printf '%s|%s|%s\n' "$ADV_FAMILY" "$ADV_CASES" "$outcome" \
+            >"$QF_SOURCE_DIR/build/reliability/$ADV_FAMILY_FILE.txt"
+    fi
+    (exit "$status")
+    qf_e2e_finish
+}
+
+# adv_expect_same WHAT EXPECTED ACTUAL: for long texts (listings, registry
+# dumps): on a difference, shows only the first differing lines.
+adv_expect_same() {
+    if [ "$2" == "$3" ]; then
+        qf_pass
+    else
+        qf_fail "$1 differ (- expected, + actual):"$'\n'"$(diff <(printf '%s\n' "$2") <(printf '%s\n' "$3") | grep '^[<>]' | head -n 8 | sed 's/^</-/; s/^>/+/')"
+    fi
+}
+
+# adv_run_setup ARGS...: runs the setup program to its end, pressing OK on
+# every message box it shows. ADV_EXIT: its exit code; ADV_BOXES: one
+# "caption|text" line per box, in order. The program's own time limit
+# (qf_start_setup) turns a hang into exit code 124.
+adv_run_setup() {
+    local box
+    ADV_BOXES=""
+    qf_start_setup "$@"
+    while kill -0 "$QF_SETUP_PID" 2>/dev/null; do
+        box=$(qf_message_box --wait 1 --press 1)
+        if [ -n "$box" ] && [ "$box" != none ]; then
+            ADV_BOXES+="$(sed -n 's/^caption=//p' <<<"$box")|$(sed -n 's/^text=//p' <<<"$box")"$'\n'
+            # The pressed box takes a moment to go; do not read it twice.
+            sleep 0.5
+        fi
+    done
+    qf_wait_setup
+    ADV_EXIT=$QF_EXIT
+    ADV_BOXES=${ADV_BOXES%$'\n'}
+}
+
+# adv_window_proposal: opens the setup window, reads the folder its path box
+# proposes into ADV_PROPOSAL and closes it again; the program must then end
+# with exit code 0.
+adv_window_proposal() {
+    local window
+    qf_start_setup
+    window=$(qf_probe window --wait 30)
+    qf_probe window --close >/dev/null
+    qf_wait_setup
+    qf_expect_eq "exit code of the closed window" 0 "$QF_EXIT"
+    ADV_PROPOSAL=$(grep -F ' id=1001 class=Edit ' <<<"$window" | head -n 1 | sed 's/.* text=//')
+}
+
+# adv_repeat CHAR COUNT: CHAR written COUNT times.
+adv_repeat() {
+    local out
+    printf -v out '%*s' "$2" ''
+    printf '%s' "${out// /$1}"
+}

@@ -1,0 +1,221 @@
+#!/usr/bin/env bash
+# Unattended installs of the real quillfern-setup.exe under Wine over hostile
+# file systems: read-only, hidden and system files in the target, paths at
+# and next to the 259-character limit, names outside the Basic Multilingual
+# Plane and with combining marks, an empty payload, a zero-byte file, two
+# thousand files, a file held open, and a target that is a file. Each install
+# either ends installed (exit code 1, no message, exactly the payload in the
+# target) or with the clearing-failed message and exit code 2, and in every
+# case nothing outside the target changes.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/adversarial_lib.sh"
+adv_start "adversarial file systems" adversarial-file-systems
+
+payload=$(qf_unix_path "$QF_SETUP_DIR\\Quillfern")
+# Every target lies in C:\Q, which exists before the install, so that the
+# target itself is the only thing the install may create or remove.
+parent='C:\Q'
+clearing_failed="Quillfern Setup|Clearing of target directory failed. Quillfern is likely running or a file permission issue is occurring.\\nCheck Task Manager's Processes tab for instances of moxalo.exe, close them and try again."
+
+# tree_signature DIR: every entry below DIR (a Unix path): relative path,
+# type and size, and the MD5 of every file; sorted.
+tree_signature() {
+    [ -e "$1" ] || return 0
+    (
+        cd "$1" || exit
+        find . -mindepth 1 -printf '%P|%y|%s\n'
+        find . -type f -print0 | xargs -0 -r md5sum
+    ) | LC_ALL=C sort
+}
+
+# outside_listing TARGET: drive C: without the target, as the host sees it:
+# every entry's path and type, and a file's size and modification time.
+# Compared before and after an install, it shows anything deleted, created or
+# rewritten outside the target: the setup and payload folders, the system and
+# user folders, Program Files. The whole drive is in scope, since Wine keeps
+# its registry files beside drive_c, not in it, and writes no logs there
+# (WINEDEBUG=-all); the only thing left out is the times of folders, which
+# change when an entry inside them comes or goes (C:\Q's, when the target is
+# created or removed) and whose entries are compared themselves.
+outside_listing() {
+    local target
+    target=$(qf_unix_path "$1")
+    target=${target#"$WINEPREFIX/drive_c/"}
+    (cd "$WINEPREFIX/drive_c" &&
+        find . -path "./$target" -prune -o -type d -printf '%p|d\n' -o -printf '%p|%y|%s|%T@\n') |
+        LC_ALL=C sort
+}
+
+# deep_file DIR LENGTH TOTAL: a chain of folders in DIR (a Unix path that
+# stands for a Windows path of LENGTH characters) with one file at the end
+# whose full Windows path has TOTAL characters. Prints the file's Unix path.
+deep_file() {
+    local dir=$1 length=$2 total=$3
+    while [ $((length + 11)) -lt $((total - 12)) ]; do
+        dir="$dir/dddddddddd"
+        length=$((length + 11))
+    done
+    mkdir -p "$dir"
+    local file
+    file="$dir/$(adv_repeat f $((total - length - 1)))"
+    printf 'deep\n' >"$file"
+    printf '%s' "$file"
+}
+# windows_length UNIX_PATH: the length of its Windows path (C:\...).
+windows_length() {
+    local rest=${1#"$WINEPREFIX/drive_c"}
+    echo $((2 + ${#rest}))
+}
+
+# A file whose name holds combining marks: "e" + U+0301, "n" + U+0303,
+# "a" + U+030A.
+e_acute=$'e\xcc\x81'
+n_tilde=$'n\xcc\x83'
+a_ring=$'a\xcc\x8a'
+
+# --- seeds: each gets the target's Unix and Windows paths ---------------------------
+# A seed that expects the clearing to fail names the file that must survive
+# it in must_remain.
+
+# name (in the target) and the attributes it gets, as attrib lists them
+attribute_seeds=(read-only.dll:R hidden.dat:H all-three.ini:SHR hidden-folder:H 'hidden-folder\read-only-inside.txt:R')
+seed_attributes() {
+    mkdir -p "$1/hidden-folder"
+    local seed name attributes set="" list=""
+    for seed in "${attribute_seeds[@]}"; do
+        name=${seed%:*} attributes=${seed##*:}
+        [ "$name" = hidden-folder ] || printf 'old\n' >"$1/${name//\\//}"
+        # Wine's attrib takes one attribute per call, and names without quotes.
+        while read -r -n 1 attribute; do
+            [ -n "$attribute" ] && set+="attrib +$attribute $2\\$name & "
+        done <<<"$attributes"
+        list+="attrib $2\\$name & "
+    done
+    wine cmd /c "${set% & }" >/dev/null 2>&1
+    qf_expect_eq "seeded attributes" "$(printf '%s\n' "${attribute_seeds[@]##*:}")" \
+        "$(wine cmd /c "${list% & }" 2>/dev/null | tr -d '\r' | sed 's/C:.*//; s/[A ]//g')"
+}
+seed_deep_target() {
+    local file
+    file=$(deep_file "$1" ${#2} "$3")
+    qf_expect_eq "seeded path length" "$3" "$(windows_length "$file")"
+    must_remain=$file
+}
+seed_deep_payload() {
+    local file
+    file=$(deep_file "$payload" ${#2} "$3")
+    local relative=${file#"$payload/"}
+    qf_expect_eq "seeded path length in the target" "$3" $((${#2} + 1 + ${#relative}))
+}
+seed_unicode() {
+    mkdir -p "$1/𝒬uill 😀/caf$e_acute" "$payload/𝄞 music/$a_ring"
+    printf 'old\n' >"$1/𝒬uill 😀/🦊.txt"
+    printf 'old\n' >"$1/𝒬uill 😀/caf$e_acute/caf$e_acute.txt"
+    printf 'new\n' >"$payload/𝄞 music/😀😀.dat"
+    printf 'new\n' >"$payload/ñ$n_tilde.txt"
+    printf 'new\n' >"$payload/𝄞 music/$a_ring/z"
+}
+seed_unicode_target() { mkdir -p "$1/old" && printf 'old\n' >"$1/old/stale.dll"; }
+seed_empty_payload() { rm -rf "${payload:?}"/*; }
+seed_zero_byte() { mkdir -p "$payload/empty folder" && : >"$payload/empty.bin"; }
+seed_many_files() {
+    local folder file
+    for folder in $(seq -w 1 50); do
+        mkdir -p "$payload/folder $folder"
+        for file in $(seq -w 1 40); do printf '%s %s\n' "$folder" "$file" >"$payload/folder $folder/file $file.txt"; done
+    done
+    # An earlier installation of the same files and a folder more, all to be
+    # cleared first.
+    cp -r "$payload" "$1"
+    mkdir -p "$1/folder 51"
+    for file in $(seq -w 1 40); do printf 'stale\n' >"$1/folder 51/file $file.txt"; done
+    qf_expect_eq "seeded files" 2003 "$(find "$payload" -type f | wc -l)"
+}
+holder=""
+seed_held_file() {
+    mkdir -p "$1/old/deeper"
+    printf 'old\n' >"$1/old/other.dll"
+    printf 'old\n' >"$1/old/deeper/held.dll"
+    local log="$QF_BUILD_DIR/wine/adv-hold.log"
+    rm -f "$log"
+    # Held until the case ends and stops it: the hold must not run out
+    # before the install tries to clear the target.
+    wine "$QF_TOOLS_DIR\\qf-probe.exe" hold-file "$2\\old\\deeper\\held.dll" 3600 >"$log" 2>/dev/null &
+    holder=$!
+    while ! grep -q holding "$log" 2>/dev/null && kill -0 "$holder" 2>/dev/null; do sleep 0.2; done
+    qf_expect_eq "seeded: file held" holding "$(tr -d '\r' <"$log")"
+    must_remain="$1/old/deeper/held.dll"
+}
+seed_file_target() { printf 'not a folder\n' >"$1"; }
+
+stop_holder() {
+    [ -n "$holder" ] || return 0
+    kill "$holder" 2>/dev/null
+    wait "$holder" 2>/dev/null
+    holder=""
+}
+ADV_CLEANUP="files_cleanup"
+files_cleanup() {
+    stop_holder
+    rm -f "$QF_BUILD_DIR/wine/adv-hold.log"
+    qf_set_windows_version win10
+    qf_reset
+}
+
+# --- the cases ------------------------------------------------------------------
+# label | Windows version | target | seed and its argument | outcome
+# The version decides the copy's source: the payload's contents ("\*") from
+# Windows Vista on, the payload folder itself before.
+# What Wine 8 does here: its delete removes read-only, hidden and system files
+# and paths of up to 259 characters, and fails (so the clearing fails) on a
+# longer one; a file held open without sharing fails it too. Its copy takes
+# names outside the BMP and combining marks unchanged, copies empty folders
+# and zero-byte files, and for an empty payload reports success having
+# copied nothing: from Vista on it then does not even create the target. A
+# payload file whose path in the target would have 259 characters is left
+# out of the copy without an error, so the deepest payload case stays at 258.
+while IFS='|' read -r label version target seed argument outcome; do
+    adv_case "$label ($version)"
+    qf_set_windows_version "$version"
+    qf_reset
+    mkdir -p "$(qf_unix_path "$parent")"
+    must_remain=""
+    $seed "$(qf_unix_path "$target")" "$target" ${argument:+"$argument"}
+    payload_before=$(tree_signature "$payload")
+    outside_before=$(outside_listing "$target")
+
+    adv_run_setup --silent "--path=$target"
+    stop_holder
+
+    target_after=$(tree_signature "$(qf_unix_path "$target")")
+    case $outcome in
+        installed)
+            qf_expect_eq "exit code" 1 "$ADV_EXIT"
+            qf_expect_eq "message boxes" "" "$ADV_BOXES"
+            adv_expect_same "target holds exactly the payload" "$payload_before" "$target_after"
+            ;;
+        clearing)
+            qf_expect_eq "exit code" 2 "$ADV_EXIT"
+            qf_expect_eq "message boxes" "$clearing_failed" "$ADV_BOXES"
+            qf_expect_eq "still in the target" yes "$([ -f "$must_remain" ] && echo yes)"
+            qf_expect_eq "nothing copied" "" "$(grep -F 'moxalo.exe|' <<<"$target_after")"
+            ;;
+    esac
+    adv_expect_same "drive C: outside the target" "$outside_before" "$(outside_listing "$target")"
+# (An unquoted list: the combining mark of one target comes from $e_acute.)
+done <<CASES
+read-only, hidden and system files in the target|win10|C:\Q\target|seed_attributes||installed
+target paths of 259 characters|win10|C:\Q\target|seed_deep_target|259|installed
+a target path of 260 characters|win10|C:\Q\target|seed_deep_target|260|clearing
+payload paths of 258 characters in the target|win10|C:\Q\target|seed_deep_payload|258|installed
+names outside the BMP and with combining marks|win10|C:\Q\target|seed_unicode||installed
+names outside the BMP and with combining marks|winxp|C:\Q\target|seed_unicode||installed
+a target named outside the BMP and with a combining mark|win10|C:\Q\😀 Quill𝒻ern caf$e_acute|seed_unicode_target||installed
+an empty payload folder|win10|C:\Q\target|seed_empty_payload||installed
+an empty payload folder|winxp|C:\Q\target|seed_empty_payload||installed
+a zero-byte file and an empty folder in the payload|win10|C:\Q\target|seed_zero_byte||installed
+a zero-byte file and an empty folder in the payload|winxp|C:\Q\target|seed_zero_byte||installed
+2,000 files in 50 folders, over an earlier install of them|win10|C:\Q\target|seed_many_files||installed
+a file held open in the target|win10|C:\Q\target|seed_held_file||clearing
+a target that is a file|win10|C:\Q\target|seed_file_target||installed
+CASES

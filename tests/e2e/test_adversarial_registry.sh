@@ -1,0 +1,320 @@
+#!/usr/bin/env bash
+# Unattended installs of the real quillfern-setup.exe under Wine over hostile
+# registries: ten thousand clients, names up to the registry's 255-character
+# limit, open commands of the wrong type or at the edge of their buffer, a
+# client with verbs of its own, and no "RegisteredApplications" key. Every
+# install must end with exit code 1 and the layout of a fresh registration,
+# leave exactly the earlier registrations that the removal is designed to
+# leave, and touch no unrelated key. Where the setup window reads the same
+# registry (the folder it proposes), that is checked before the install.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/layout_lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/adversarial_lib.sh"
+adv_start "adversarial registries" adversarial-registries
+
+category='Software\Clients\StartMenuInternet'
+program_files_proposal='C:\Program Files\Quillfern'
+
+# --- seeding the registry in bulk ---------------------------------------------
+# One .reg file per case, imported by a single regedit run: ten thousand keys
+# take well under a second this way, where one "reg add" each would take
+# an hour.
+seed_file=$(qf_unix_path "$QF_TOOLS_DIR\\adv-seed.reg")
+seed_reset() { printf 'Windows Registry Editor Version 5.00\r\n\r\n' >"$seed_file"; }
+hive() { [ "$1" = HKLM ] && echo HKEY_LOCAL_MACHINE || echo HKEY_CURRENT_USER; }
+reg_text() { local t=${1//\\/\\\\}; printf '"%s"' "${t//\"/\\\"}"; }
+# seed_value ROOT PATH NAME TYPE DATA: TYPE sz or dword; an empty NAME is the
+# key's default value. seed_no_default ROOT PATH, seed_no_value ROOT PATH NAME
+# and seed_no_key ROOT PATH delete a default value, a value and a key tree.
+seed_no_default() { printf '[%s\\%s]\r\n@=-\r\n' "$(hive "$1")" "$2" >>"$seed_file"; }
+seed_no_value() { printf '[%s\\%s]\r\n%s=-\r\n' "$(hive "$1")" "$2" "$(reg_text "$3")" >>"$seed_file"; }
+seed_no_key() { printf '[-%s\\%s]\r\n' "$(hive "$1")" "$2" >>"$seed_file"; }
+seed_value() {
+    local name='@' data
+    [ -n "$3" ] && name=$(reg_text "$3")
+    case $4 in
+        sz) data=$(reg_text "$5") ;;
+        dword) data=$(printf 'dword:%08x' "$5") ;;
+    esac
+    printf '[%s\\%s]\r\n%s=%s\r\n' "$(hive "$1")" "$2" "$name" "$data" >>"$seed_file"
+}
+seed_import() {
+    wine regedit /S "$QF_TOOLS_DIR\\adv-seed.reg" >/dev/null 2>&1
+    rm -f "$seed_file"
+}
+
+# seed_client ROOT NAME FOLDER: an earlier registration of the browser from
+# FOLDER as a client NAME, with every key the removal knows and a class key of
+# the same name (remembered in seeded_classes, for the reset).
+seeded_classes=()
+seed_client() {
+    seeded_classes+=("$1|Software\\Classes\\$2")
+    local key="$category\\$2" command="\"$3\\moxalo.exe\" --single-argument %1"
+    seed_value "$1" "$key" '' sz Quillfern
+    seed_value "$1" "$key\\Capabilities" ApplicationName sz Quillfern
+    seed_value "$1" "$key\\Capabilities\\FileAssociations" .htm sz QuillfernHTM
+    seed_value "$1" "$key\\Capabilities\\StartMenu" StartMenuInternet sz Quilfern
+    seed_value "$1" "$key\\Capabilities\\URLAssociations" http sz QuillfernHTM
+    seed_value "$1" "$key\\DefaultIcon" '' sz "$3\\moxalo.exe,0"
+    seed_value "$1" "$key\\InstallInfo" IconsVisible dword 1
+    seed_value "$1" "$key\\shell\\open\\command" '' sz "$command"
+    seed_value "$1" "Software\\Classes\\$2\\shell\\open\\command" '' sz "$command"
+    seed_value "$1" "Software\\Classes\\$2\\DefaultIcon" '' sz "$3\\moxalo.exe,0"
+}
+
+# What every case starts from besides its own seeds: other browsers' clients
+# (one whose name holds the product name in lower case only, which is not a
+# match), another program's uninstall entry, a stale uninstall entry of the
+# browser, and other registered applications.
+seed_neighbours() {
+    local root
+    for root in HKCU HKLM; do
+        seed_value "$root" "$category\\OtherBrowser\\shell\\open\\command" '' sz '"C:\Other\other.exe" %1'
+        seed_value "$root" "$category\\quillfern lower\\shell\\open\\command" '' sz '"C:\Lower\moxalo.exe"'
+        seed_value "$root" 'Software\RegisteredApplications' OtherBrowser sz 'Software\Clients\StartMenuInternet\OtherBrowser\Capabilities'
+        seed_value "$root" 'Software\Classes\OtherBrowserHTML\shell\open\command' '' sz '"C:\Other\other.exe" %1'
+    done
+    seed_value HKLM 'Software\Microsoft\Windows\CurrentVersion\Uninstall\OtherApp' DisplayName sz 'Other App'
+    seed_value HKLM "$uninstall" DisplayName sz 'Quillfern (stale)'
+}
+
+# --- before and after -----------------------------------------------------------
+# registry_snapshot: HKEY_CURRENT_USER\Software and HKEY_LOCAL_MACHINE\Software
+# (which holds HKEY_CLASSES_ROOT), every key and value, each line led by its
+# root.
+registry_snapshot() {
+    local root
+    for root in HKCU HKLM; do qf_reg_dump "$root" Software | sed "s/^/$root /"; done
+}
+
+# classify PART: the lines of a snapshot that belong to PART:
+#   unrelated  everything the install must leave as it was: all but Wine's own
+#              settings (Software\Wine, which Wine rewrites as programs start)
+#              and the keys named after the browser;
+#   earlier    keys with "Quillfern" or "Quilfern" in a name (case-sensitive,
+#              as the removal matches) other than the fresh layout's own:
+#              the earlier registrations that the removal may delete.
+# The fresh layout (the "Quilfern" client, "QuillfernHTM", the uninstall entry
+# and the registered-application value) is checked by expect_layout.
+classify() {
+    awk -v part="$1" '
+    {
+        root = $1; kind = $2
+        rest = substr($0, length(root) + length(kind) + 3)
+        path = rest; name = ""
+        if (kind == "value") {
+            split(rest, field, "|"); path = field[1]; name = field[2]
+        }
+        lower = tolower(path)
+        wine = lower ~ /^software\\wine(\\|$)/
+        fresh = lower ~ /^software\\clients\\startmenuinternet\\quilfern(\\|$)/ ||
+                lower ~ /^software\\classes\\quillfernhtm(\\|$)/ ||
+                lower ~ /^software\\microsoft\\windows\\currentversion\\uninstall\\quillfern(\\|$)/ ||
+                (lower == "software\\registeredapplications" && tolower(name) == "quilfern")
+        named = path ~ /(^|\\)[^\\]*Quill?fern/
+        if (part == "unrelated" && !wine && !fresh && !named) print
+        if (part == "earlier" && !wine && !fresh && named) print
+    }'
+}
+
+# survivors ROOT|NAME...: filters earlier registrations down to the clients
+# NAME (and their class keys) under ROOT: what a removal that never reached
+# them leaves. No arguments: nothing is left.
+survivors() {
+    awk -v list="$(printf '%s\n' "$@")" '
+    BEGIN { n = split(list, spec, "\n") }
+    {
+        root = $1; kind = $2
+        rest = substr($0, length(root) + length(kind) + 3)
+        path = rest
+        if (kind == "value") { split(rest, field, "|"); path = field[1] }
+        lower = tolower(path)
+        for (i = 1; i <= n; ++i) {
+            if (spec[i] == "") continue
+            split(spec[i], pair, "|")
+            if (root != pair[1]) continue
+            client = tolower("software\\clients\\startmenuinternet\\" pair[2])
+            class = tolower("software\\classes\\" pair[2])
+            if (lower == client || index(lower, client "\\") == 1 ||
+                lower == class || index(lower, class "\\") == 1) { print; next }
+        }
+    }'
+}
+
+# registry_case LABEL PROPOSAL FILTER...: the common run of every case, after
+# its seeds were written to the seed file.
+#   PROPOSAL  the folder the setup window must propose from these seeds, or
+#             "-" when the case is not about the lookup;
+#   FILTER    a command that reads the earlier registrations as they were
+#             before the install and prints those that must be left after it.
+registry_case() {
+    local label=$1 proposal=$2 before after registered_before
+    shift 2
+    adv_case "$label"
+    seed_import
+    if [ "$proposal" != - ]; then
+        adv_window_proposal
+        qf_expect_eq "proposed folder" "$proposal" "$ADV_PROPOSAL"
+    fi
+    registered_before=$(qf_reg_dump HKCU "$registered" | head -n 1)
+    before=$(registry_snapshot)
+
+    adv_run_setup --silent '--path=C:\Q'
+    qf_expect_eq "exit code" 1 "$ADV_EXIT"
+    qf_expect_eq "message boxes" "" "$ADV_BOXES"
+    qf_expect_eq "installed" "$(qf_files "$QF_SETUP_DIR\\Quillfern")" "$(qf_files 'C:\Q')"
+    expect_layout HKCU
+    if [ "$registered_before" = missing ]; then
+        qf_expect_eq "RegisteredApplications not created" missing "$(qf_reg_dump HKCU "$registered")"
+    else
+        qf_expect_eq "registered application" "$expected_registered" "$(registered_value HKCU)"
+    fi
+    qf_expect_eq "no registered application under HKLM" "" "$(registered_value HKLM)"
+
+    after=$(registry_snapshot)
+    adv_expect_same "earlier registrations left" \
+        "$(classify earlier <<<"$before" | "$@")" "$(classify earlier <<<"$after")"
+    adv_expect_same "unrelated keys" "$(classify unrelated <<<"$before")" "$(classify unrelated <<<"$after")"
+}
+
+# unseed: deletions for the seed file of everything the cases and the
+# installs write: the keys that qf_reset clears and this test's own seeds.
+unseed() {
+    local root key
+    for root in HKCU HKLM; do
+        for key in "$category" "$doctype" "$uninstall" 'Software\Classes\OtherBrowserHTML'; do
+            seed_no_key "$root" "$key"
+        done
+        seed_no_value "$root" "$registered" Quilfern
+        seed_no_value "$root" "$registered" OtherBrowser
+    done
+    seed_no_key HKLM 'Software\Microsoft\Windows\CurrentVersion\Uninstall\OtherApp'
+    for key in "${seeded_classes[@]}"; do seed_no_key "${key%%|*}" "${key#*|}"; done
+    seeded_classes=()
+}
+
+# registry_reset: starts the next case's seed file, which resets the registry
+# before it seeds it, so that a single regedit run does both; the files go
+# back as qf_reset leaves them.
+registry_reset() {
+    seed_reset
+    unseed
+    seed_neighbours
+    rm -rf "$(qf_unix_path 'C:\Q')"
+    qf_make_payload
+}
+
+# RegisteredApplications as the prefix had it, put back at the end.
+saved_registered() { printf '%s\\adv-registered-%s.reg' "$QF_TOOLS_DIR" "$1"; }
+for root in HKCU HKLM; do
+    rm -f "$(qf_unix_path "$(saved_registered "$root")")"
+    wine reg export "$root\\$registered" "$(saved_registered "$root")" >/dev/null 2>&1
+done
+registry_cleanup() {
+    local root
+    seed_reset
+    unseed
+    seed_import
+    qf_reset
+    for root in HKCU HKLM; do
+        qf_reg_delete "$root\\$registered"
+        if [ -f "$(qf_unix_path "$(saved_registered "$root")")" ]; then
+            wine regedit /S "$(saved_registered "$root")" >/dev/null 2>&1
+            rm -f "$(qf_unix_path "$(saved_registered "$root")")"
+        fi
+    done
+}
+ADV_CLEANUP=registry_cleanup
+
+# Class keys named after the browser that an interrupted earlier run may have
+# left behind would count as earlier registrations here.
+registry_snapshot | classify earlier |
+    sed -n 's/^\(HK..\) key \(Software\\Classes\\[^\\]*\)$/\1\\\2/p' |
+    while read -r key; do qf_reg_delete "$key"; done
+
+# --- the cases ------------------------------------------------------------------
+
+# Ten thousand clients, the earlier registration last of all in the order the
+# registry lists them (9,997 others, the two neighbours, then "Zz ..."): the
+# removal and the lookup both walk the whole list and reach it.
+registry_reset
+printf '[HKEY_CURRENT_USER\\Software\\Clients\\StartMenuInternet\\Browser %05d]\r\n' $(seq 0 9996) >>"$seed_file"
+seed_client HKCU 'Zz Quillfern Old' 'C:\Old'
+registry_case "10,000 clients, the earlier registration last" 'C:\Old' survivors
+
+# Names of up to 99 characters fit the removal's name buffer; a longer one
+# (up to the registry's limit of 255) ends the scan of its root where it
+# stands, so an earlier registration listed after it stays, untouched. The
+# lookup reads names into a 260-unit buffer and so reaches every one of them.
+# Each long name comes first in the list ("0 ..."), an earlier registration
+# "Quillfern Beta" after it.
+while read -r root length matching proposal left; do
+    registry_reset
+    if [ "$matching" = yes ]; then
+        name="0 Quillfern $(adv_repeat L $((length - 12)))"
+        seed_client "$root" "$name" 'C:\Long'
+    else
+        name="0 Other $(adv_repeat L $((length - 8)))"
+        seed_value "$root" "$category\\$name\\shell\\open\\command" '' sz '"C:\Long\other.exe"'
+    fi
+    seed_client "$root" 'Quillfern Beta' 'C:\Beta'
+    kept=()
+    [ "$left" = both ] && kept=("$root|$name" "$root|Quillfern Beta")
+    registry_case "$root: a $length-character name, matching: $matching" "$proposal" survivors "${kept[@]}"
+done <<'CASES'
+HKCU 99  no  C:\Beta none
+HKCU 99  yes C:\Long none
+HKCU 100 no  C:\Beta both
+HKCU 100 yes C:\Long both
+HKLM 255 no  C:\Beta both
+HKLM 255 yes C:\Long both
+CASES
+
+# Open commands that the lookup cannot use as they are: a number, an empty
+# text, no value at all, and commands of 259 and 260 characters (the lookup's
+# buffer holds 259 and the terminator). A command that cannot be read passes
+# its client over, and the earlier registration under HKLM (C:\Fallback) is
+# found instead; one that reads as a text without any backslash (Wine reads a
+# number or a missing default value as such a text) proposes the Program
+# Files default. The removal does not look at values and removes both.
+folder225="C:\\$(adv_repeat L 222)"
+folder226="C:\\$(adv_repeat L 223)"
+while IFS='|' read -r label type data proposal; do
+    registry_reset
+    seed_client HKCU Quillfern 'C:\Old'
+    seed_client HKLM Quillfern 'C:\Fallback'
+    key="$category\\Quillfern\\shell\\open\\command"
+    if [ "$type" = none ]; then
+        seed_no_default HKCU "$key"
+    else
+        seed_value HKCU "$key" '' "$type" "$data"
+    fi
+    registry_case "an open command that is $label" "$proposal" survivors
+done <<CASES
+a REG_DWORD|dword|1|$program_files_proposal
+an empty text|sz||$program_files_proposal
+missing|none||$program_files_proposal
+259 characters long|sz|"$folder225\moxalo.exe" --single-argument %1|$folder225
+260 characters long|sz|"$folder226\moxalo.exe" --single-argument %1|C:\Fallback
+CASES
+
+# A matched client with a verb of its own beside "open": the removal deletes
+# the keys it knows, keeps the "shell" key and the client key above the verb,
+# moves past the client and still removes the earlier registration after it.
+registry_reset
+seed_client HKCU Quillfern 'C:\Old'
+seed_value HKCU "$category\\Quillfern\\shell\\print\\command" '' sz '"C:\Old\moxalo.exe" --print %1'
+seed_client HKCU 'Quillfern Two' 'C:\Two'
+verb_survivors() {
+    grep -E '^HKCU (key|value) Software\\Clients\\StartMenuInternet\\Quillfern(\\shell(\\print(\\command)?)?)?($|\|)'
+}
+registry_case "a matched client with a further verb" - verb_survivors
+
+# No "RegisteredApplications" under either root: the value is not written and
+# the key is not created.
+registry_reset
+seed_client HKCU Quillfern 'C:\Old'
+seed_no_key HKCU "$registered"
+seed_no_key HKLM "$registered"
+registry_case "no RegisteredApplications key" - survivors
+qf_expect_eq "no RegisteredApplications under HKLM" missing "$(qf_reg_dump HKLM "$registered")"
