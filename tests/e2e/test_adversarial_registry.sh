@@ -122,7 +122,7 @@ classify() {
 # them leaves. No arguments: nothing is left.
 survivors() {
     awk -v list="$(printf '%s\n' "$@")" '
-    BEGIN { n = split(list, spec, "\n") }
+    BEGIN { n = split(list, kept, "\n") }
     {
         root = $1; kind = $2
         rest = substr($0, length(root) + length(kind) + 3)
@@ -130,8 +130,8 @@ survivors() {
         if (kind == "value") { split(rest, field, "|"); path = field[1] }
         lower = tolower(path)
         for (i = 1; i <= n; ++i) {
-            if (spec[i] == "") continue
-            split(spec[i], pair, "|")
+            if (kept[i] == "") continue
+            split(kept[i], pair, "|")
             if (root != pair[1]) continue
             client = tolower("software\\clients\\startmenuinternet\\" pair[2])
             class = tolower("software\\classes\\" pair[2])
