@@ -1,6 +1,7 @@
 #include "engine/install_sequence.h"
 
 #include "engine/emoji_font.h"
+#include "engine/payload_check.h"
 #include "engine/shortcuts.h"
 #include "engine/target_guard.h"
 #include "platform/files.h"
@@ -120,13 +121,11 @@ int RunInstall(platform::Hwnd owner, const InstallOptions& options) {
             return FailWithErrorCode(owner, platform::kErrorFilenameExcedRange);
     }
 
-    // Without a payload the clearing would cost the user the installation
-    // they have, with nothing to replace it.
-    const platform::Dword payloadAttributes = platform::GetFileAttributesW(payloadFolder.Get());
-    if (payloadAttributes == platform::kInvalidFileAttributes ||
-        (payloadAttributes & platform::kFileAttributeDirectory) == 0) {
-        return FailWithErrorCode(owner, platform::kErrorPathNotFound);
-    }
+    // A payload that cannot be installed whole must be found out before the
+    // clearing costs the user the installation they have.
+    const platform::Dword payloadError =
+        CheckPayload(payloadFolder.Get(), targetList.LengthUnits());
+    if (payloadError != 0) return FailWithErrorCode(owner, payloadError);
 
     // No owner window and no undo: a silent, unconfirmed operation that
     // deletes outright rather than to the Recycle Bin.

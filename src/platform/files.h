@@ -44,3 +44,20 @@ namespace platform {
 void CharUpperBuffW(char16_t* text, Dword units);
 
 }  // namespace platform
+
+namespace platform {
+
+// Listing a folder: FindFirstFileW / FindNextFileW / FindClose.
+struct FindData {
+    Dword attributes;
+    char16_t name[260];
+};
+struct FindTag;
+using FindHandle = FindTag*;
+// pattern: "<folder>\*". Null when nothing can be listed.
+FindHandle FindFirstFileW(const char16_t* pattern, FindData* data);
+// Nonzero while there is a next entry.
+int FindNextFileW(FindHandle find, FindData* data);
+void FindClose(FindHandle find);
+
+}  // namespace platform

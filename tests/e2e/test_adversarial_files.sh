@@ -5,7 +5,8 @@
 # Plane and with combining marks, an empty payload, a zero-byte file, two
 # thousand files, a file held open, and a target that is a file. Each install
 # either ends installed (exit code 1, no message, exactly the payload in the
-# target) or with the clearing-failed message and exit code 2, and in every
+# target), or with the clearing-failed message and exit code 2, or refused
+# with an error code before the target is touched (exit code 2); in every
 # case nothing outside the target changes.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/adversarial_lib.sh"
@@ -116,7 +117,11 @@ seed_unicode() {
     printf 'new\n' >"$payload/𝄞 music/$a_ring/z"
 }
 seed_unicode_target() { mkdir -p "$1/old" && printf 'old\n' >"$1/old/stale.dll"; }
-seed_empty_payload() { rm -rf "${payload:?}"/*; }
+# An empty payload over an earlier installation, which must survive.
+seed_empty_payload() {
+    rm -rf "${payload:?}"/*
+    mkdir -p "$1" && printf 'earlier\n' >"$1/moxalo.exe"
+}
 seed_zero_byte() { mkdir -p "$payload/empty folder" && : >"$payload/empty.bin"; }
 seed_many_files() {
     local folder file
@@ -171,9 +176,13 @@ files_cleanup() {
 # longer one; a file held open without sharing fails it too. Its copy takes
 # names outside the BMP and combining marks unchanged, copies empty folders
 # and zero-byte files, and for an empty payload reports success having
-# copied nothing: from Vista on it then does not even create the target. A
-# payload file whose path in the target would have 259 characters is left
-# out of the copy without an error, so the deepest payload case stays at 258.
+# copied nothing; a payload file whose path in the target would have 259
+# characters it leaves out without an error. The program therefore checks
+# the payload before it clears anything: no browser in it is error 2, an
+# entry too deep for the target (or for the payload folder itself) is error
+# 206, and the target stays as it was. The deep payload cases use a target
+# at least as long as "C:\setup\Quillfern", so that only the target side
+# reaches the limit.
 while IFS='|' read -r label version target seed argument outcome; do
     adv_case "$label ($version)"
     qf_set_windows_version "$version"
@@ -182,6 +191,7 @@ while IFS='|' read -r label version target seed argument outcome; do
     must_remain=""
     $seed "$(qf_unix_path "$target")" "$target" ${argument:+"$argument"}
     payload_before=$(tree_signature "$payload")
+    target_before=$(tree_signature "$(qf_unix_path "$target")")
     outside_before=$(outside_listing "$target")
 
     adv_run_setup --silent "--path=$target"
@@ -193,6 +203,11 @@ while IFS='|' read -r label version target seed argument outcome; do
             qf_expect_eq "exit code" 1 "$ADV_EXIT"
             qf_expect_eq "message boxes" "" "$ADV_BOXES"
             adv_expect_same "target holds exactly the payload" "$payload_before" "$target_after"
+            ;;
+        refused-*)
+            qf_expect_eq "exit code" 2 "$ADV_EXIT"
+            qf_expect_eq "message boxes" "Error|Error. Win32 error code is ${outcome#refused-}" "$ADV_BOXES"
+            adv_expect_same "target untouched" "$target_before" "$target_after"
             ;;
         clearing)
             qf_expect_eq "exit code" 2 "$ADV_EXIT"
@@ -207,12 +222,13 @@ done <<CASES
 read-only, hidden and system files in the target|win10|C:\Q\target|seed_attributes||installed
 target paths of 259 characters|win10|C:\Q\target|seed_deep_target|259|installed
 a target path of 260 characters|win10|C:\Q\target|seed_deep_target|260|clearing
-payload paths of 258 characters in the target|win10|C:\Q\target|seed_deep_payload|258|installed
+payload paths of 258 characters in the target|win10|C:\Q\deep payload target|seed_deep_payload|258|installed
+a payload path of 259 characters in the target|win10|C:\Q\deep payload target|seed_deep_payload|259|refused-206
 names outside the BMP and with combining marks|win10|C:\Q\target|seed_unicode||installed
 names outside the BMP and with combining marks|winxp|C:\Q\target|seed_unicode||installed
 a target named outside the BMP and with a combining mark|win10|C:\Q\😀 Quill𝒻ern caf$e_acute|seed_unicode_target||installed
-an empty payload folder|win10|C:\Q\target|seed_empty_payload||installed
-an empty payload folder|winxp|C:\Q\target|seed_empty_payload||installed
+an empty payload folder over an earlier installation|win10|C:\Q\target|seed_empty_payload||refused-2
+an empty payload folder over an earlier installation|winxp|C:\Q\target|seed_empty_payload||refused-2
 a zero-byte file and an empty folder in the payload|win10|C:\Q\target|seed_zero_byte||installed
 a zero-byte file and an empty folder in the payload|winxp|C:\Q\target|seed_zero_byte||installed
 2,000 files in 50 folders, over an earlier install of them|win10|C:\Q\target|seed_many_files||installed

@@ -23,6 +23,9 @@ class InstallFixture : public ::testing::Test {
         machine.currentDirectory = u"C:\\Setup";
         machine.files[u"C:\\Setup"] = platform::kFileAttributeDirectory;
         machine.files[u"C:\\Setup\\Quillfern"] = platform::kFileAttributeDirectory;
+        machine.files[u"C:\\Setup\\Quillfern\\moxalo.exe"] = 0x20;
+        machine.files[u"C:\\Setup\\Quillfern\\locales"] = platform::kFileAttributeDirectory;
+        machine.files[u"C:\\Setup\\Quillfern\\locales\\en-GB.pak"] = 0x20;
         machine.folders = {
             {platform::kCsidlWindows, u"C:\\WINDOWS"},
             {platform::kCsidlProgramFiles, u"C:\\Program Files"},

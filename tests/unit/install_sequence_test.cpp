@@ -165,6 +165,25 @@ const Failure kFailures[] = {
      u"C:\\Q", u"Error. Win32 error code is 3", u"Error", 0x10, false},
     {"PayloadIsAFile", [] { Get().files[u"C:\\Setup\\Quillfern"] = 0x20; }, u"C:\\Q",
      u"Error. Win32 error code is 3", u"Error", 0x10, false},
+    // An empty payload, or one without the browser, would leave a folder that
+    // cannot run and a registration pointing at nothing.
+    {"PayloadWithoutBrowser",
+     [] {
+         TargetPresent();
+         Get().files.erase(u"C:\\Setup\\Quillfern\\moxalo.exe");
+     },
+     u"C:\\Q", u"Error. Win32 error code is 2", u"Error", 0x10, false},
+    {"BrowserIsAFolder",
+     [] { Get().files[u"C:\\Setup\\Quillfern\\moxalo.exe"] = platform::kFileAttributeDirectory; },
+     u"C:\\Q", u"Error. Win32 error code is 2", u"Error", 0x10, false},
+    // The shell's copy leaves out, and still reports success for, files whose
+    // path in the target would not fit.
+    {"PayloadFileTooDeepForPayloadFolder",
+     [] {
+         TargetPresent();
+         Get().files[u"C:\\Setup\\Quillfern\\locales\\" + std::u16string(242, u'x')] = 0x20;
+     },
+     u"C:\\Q", u"Error. Win32 error code is 206", u"Error", 0x10, false},
     {"CurrentDirectoryTooLong",
      [] { Get().currentDirectory = u"C:\\" + std::u16string(257, u'd'); }, u"C:\\Q",
      u"Error. Win32 error code is 206", u"Error", 0x10, false},
@@ -209,11 +228,45 @@ TEST_F(InstallSequenceTest, TargetOfMoreThan259CharactersIsRefusedUncut) {
     EXPECT_TRUE(Get().fileOperations.empty());
 }
 
-TEST_F(InstallSequenceTest, TargetOf259CharactersIsUsedWhole) {
-    const std::u16string target = u"C:\\" + std::u16string(256, u'Q');
-    EXPECT_EQ(1, RunInstall(nullptr, Options(target.c_str())));
-    ASSERT_EQ(1u, Get().fileOperations.size());
-    EXPECT_EQ(target, Get().fileOperations[0].to);
+// The longest target that still holds "\locales\en-GB.pak" within 259
+// characters is used whole; a 259-character target holds no payload at all.
+TEST_F(InstallSequenceTest, LongTargetIsUsedWholeOrRefusedUncut) {
+    const struct {
+        std::size_t units;
+        int result;
+    } cases[] = {{240, 1}, {241, 0}, {259, 0}};
+    for (const auto& c : cases) {
+        SetUp();
+        const std::u16string target = u"C:\\" + std::u16string(c.units - 3, u'Q');
+        EXPECT_EQ(c.result, RunInstall(nullptr, Options(target.c_str()))) << c.units;
+        if (c.result == 1) {
+            ASSERT_EQ(1u, Get().fileOperations.size());
+            EXPECT_EQ(target, Get().fileOperations[0].to);
+        } else {
+            EXPECT_TRUE(Get().fileOperations.empty());
+        }
+    }
+}
+
+// Every payload entry must fit 259 characters in the target too: here a
+// 203-unit target and "\locales\" with a name of 47 or 48 units.
+TEST_F(InstallSequenceTest, PayloadEntriesMustFitTheTarget) {
+    const std::u16string target = u"C:\\" + std::u16string(200, u'T');
+    const struct {
+        std::size_t nameUnits;
+        int result;
+    } cases[] = {{46, 1}, {47, 0}};
+    for (const auto& c : cases) {
+        SetUp();
+        Get().files[target] = platform::kFileAttributeDirectory;
+        Get().files[u"C:\\Setup\\Quillfern\\locales\\" + std::u16string(c.nameUnits, u'x')] = 0x20;
+        EXPECT_EQ(c.result, RunInstall(nullptr, Options(target.c_str()))) << c.nameUnits;
+        if (c.result == 0) {
+            ASSERT_EQ(1u, Get().messageBoxes.size());
+            EXPECT_EQ(u"Error. Win32 error code is 206", Get().messageBoxes[0].text);
+            EXPECT_TRUE(Get().fileOperations.empty());
+        }
+    }
 }
 
 struct Folder {

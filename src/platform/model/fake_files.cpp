@@ -7,6 +7,7 @@ namespace fake_windows {
 
 namespace {
 platform::Dword g_lastError = 0;
+}  // namespace
 
 bool IsUnder(const std::u16string& path, const std::u16string& folder) {
     CaseInsensitiveLess less;
@@ -14,6 +15,8 @@ bool IsUnder(const std::u16string& path, const std::u16string& folder) {
     const std::u16string head = path.substr(0, folder.size());
     return !less(head, folder) && !less(folder, head) && path[folder.size()] == u'\\';
 }
+
+namespace {
 
 std::u16string ListFirst(const char16_t* list) {
     return Text(list);
@@ -206,6 +209,52 @@ void CharUpperBuffW(char16_t* text, Dword units) {
             unit = static_cast<char16_t>(unit - 32);
         }
     }
+}
+
+}  // namespace platform
+
+namespace platform {
+
+// A listing is a snapshot of the entries directly inside the folder, taken
+// from the scripted files.
+struct FindTag {
+    std::vector<std::pair<std::u16string, Dword>> entries;
+    std::size_t next = 0;
+};
+
+namespace {
+bool Next(FindHandle find, FindData* data) {
+    if (find->next >= find->entries.size()) return false;
+    const auto& entry = find->entries[find->next++];
+    data->attributes = entry.second;
+    fake_windows::CopyOut(entry.first, data->name, 260);
+    return true;
+}
+}  // namespace
+
+FindHandle FindFirstFileW(const char16_t* pattern, FindData* data) {
+    std::u16string folder = fake_windows::Text(pattern);
+    if (folder.size() < 2 || folder.compare(folder.size() - 2, 2, u"\\*") != 0) return nullptr;
+    folder.resize(folder.size() - 2);
+    auto* find = new FindTag();
+    for (const auto& file : fake_windows::Get().files) {
+        if (!fake_windows::IsUnder(file.first, folder)) continue;
+        const std::u16string rest = file.first.substr(folder.size() + 1);
+        if (rest.find(u'\\') == std::u16string::npos) find->entries.push_back({rest, file.second});
+    }
+    if (!Next(find, data)) {
+        delete find;
+        return nullptr;
+    }
+    return find;
+}
+
+int FindNextFileW(FindHandle find, FindData* data) {
+    return Next(find, data) ? 1 : 0;
+}
+
+void FindClose(FindHandle find) {
+    delete find;
 }
 
 }  // namespace platform

@@ -21,6 +21,9 @@ inline void Record(const std::string& call) {
 // does not fit (nothing written).
 platform::Dword CopyOut(const std::u16string& text, char16_t* buffer, platform::Dword bufferUnits);
 
+// True when path lies below folder (case-insensitive, at a separator).
+bool IsUnder(const std::u16string& path, const std::u16string& folder);
+
 // The thread's last-error code.
 void SetLastError(platform::Dword code);
 

@@ -67,3 +67,34 @@ void CharUpperBuffW(char16_t* text, Dword units) {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+namespace {
+void CopyFound(const WIN32_FIND_DATAW& found, FindData* data) {
+    data->attributes = found.dwFileAttributes;
+    static_assert(sizeof(data->name) == sizeof(found.cFileName), "file name buffers");
+    for (int i = 0; i < MAX_PATH; ++i) data->name[i] = static_cast<char16_t>(found.cFileName[i]);
+}
+}  // namespace
+
+FindHandle FindFirstFileW(const char16_t* pattern, FindData* data) {
+    WIN32_FIND_DATAW found;
+    HANDLE find = ::FindFirstFileW(W(pattern), &found);
+    if (find == INVALID_HANDLE_VALUE) return nullptr;
+    CopyFound(found, data);
+    return reinterpret_cast<FindHandle>(find);
+}
+
+int FindNextFileW(FindHandle find, FindData* data) {
+    WIN32_FIND_DATAW found;
+    if (!::FindNextFileW(reinterpret_cast<HANDLE>(find), &found)) return 0;
+    CopyFound(found, data);
+    return 1;
+}
+
+void FindClose(FindHandle find) {
+    ::FindClose(reinterpret_cast<HANDLE>(find));
+}
+
+}  // namespace platform
