@@ -49,19 +49,6 @@ BOOL CALLBACK CollectChild(HWND child, LPARAM contents) {
     return TRUE;
 }
 
-// Message texts hold line feeds; print them escaped so each field is one line.
-std::wstring Escaped(const std::wstring& text) {
-    std::wstring out;
-    for (wchar_t c : text) {
-        if (c == L'\n') {
-            out += L"\\n";
-        } else if (c != L'\r') {
-            out += c;
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 int ProbeMessageBox(int argc, wchar_t** argv) {
@@ -85,7 +72,7 @@ int ProbeMessageBox(int argc, wchar_t** argv) {
     EnumChildWindows(dialog, CollectChild, reinterpret_cast<LPARAM>(&contents));
     HWND owner = GetWindow(dialog, GW_OWNER);
     PrintLine(L"caption=" + WindowText(dialog));
-    PrintLine(L"text=" + Escaped(contents.text));
+    PrintLine(L"text=" + OneLine(contents.text));
     PrintLine(L"buttons=" + contents.buttons);
     PrintLine(L"owner=" + (owner ? ClassOf(owner) : std::wstring(L"none")));
     if (pressId != 0) {

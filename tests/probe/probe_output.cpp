@@ -14,3 +14,15 @@ void PrintLine(const std::wstring& line) {
     WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), utf8.data(), static_cast<DWORD>(utf8.size()),
               &written, nullptr);
 }
+
+std::wstring OneLine(const std::wstring& text) {
+    std::wstring out;
+    for (wchar_t c : text) {
+        if (c == L'\n') {
+            out += L"\\n";
+        } else if (c != L'\r') {
+            out += c;
+        }
+    }
+    return out;
+}

@@ -4,3 +4,7 @@
 #include <string>
 
 void PrintLine(const std::wstring& line);
+
+// The text with line feeds shown as "\n" (and carriage returns dropped), so
+// that a field with line breaks stays one line of output.
+std::wstring OneLine(const std::wstring& text);

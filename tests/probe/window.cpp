@@ -82,15 +82,7 @@ std::wstring TextOf(HWND window) {
     }
     text.resize(copied);
     // One line per control: line breaks are shown escaped.
-    std::wstring out;
-    for (wchar_t c : text) {
-        if (c == L'\n') {
-            out += L"\\n";
-        } else if (c != L'\r') {
-            out += c;
-        }
-    }
-    return out;
+    return OneLine(text);
 }
 
 std::wstring Lower(std::wstring text) {
