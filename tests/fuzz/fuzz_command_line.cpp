@@ -24,7 +24,7 @@
 #include "engine/command_line.h"
 #include "fuzz_support.h"
 #include "platform/heap.h"
-#include "platform/model/fake_windows.h"
+#include "fakes/fake_windows.h"
 
 namespace {
 

@@ -34,8 +34,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/model/fake_windows.h"
-#include "platform/model/registry_model.h"
+#include "fakes/fake_windows.h"
+#include "fakes/fake_registry.h"
 #include "registration/earlier_registrations.h"
 #include "registry_generator.h"
 

@@ -26,8 +26,8 @@
 
 #include "fuzz_support.h"
 #include "platform/heap.h"
-#include "platform/model/fake_windows.h"
-#include "platform/model/registry_model.h"
+#include "fakes/fake_windows.h"
+#include "fakes/fake_registry.h"
 #include "registry_generator.h"
 #include "registration/existing_installation.h"
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/model/fake_windows.h"
+#include "fakes/fake_windows.h"
 
 namespace fuzz {
 

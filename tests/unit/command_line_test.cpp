@@ -7,7 +7,7 @@
 
 #include "engine/command_line.h"
 #include "platform/heap.h"
-#include "platform/model/fake_windows.h"
+#include "fakes/fake_windows.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "engine/emoji_font.h"
 #include "engine/install_options.h"
-#include "platform/model/fake_windows.h"
-#include "platform/model/registry_model.h"
+#include "fakes/fake_windows.h"
+#include "fakes/fake_registry.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/heap.h"
-#include "platform/model/fake_windows.h"
-#include "platform/model/registry_model.h"
+#include "fakes/fake_windows.h"
+#include "fakes/fake_registry.h"
 #include "registration/registration_writer.h"
 #include "registration/registry_roots.h"
 

@@ -9,8 +9,8 @@
 
 #include "engine/install_options.h"
 #include "engine/install_sequence.h"
-#include "platform/model/fake_windows.h"
-#include "platform/model/registry_model.h"
+#include "fakes/fake_windows.h"
+#include "fakes/fake_registry.h"
 
 class InstallFixture : public ::testing::Test {
   protected:

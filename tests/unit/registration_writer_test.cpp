@@ -14,8 +14,8 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/model/fake_windows.h"
-#include "platform/model/registry_model.h"
+#include "fakes/fake_windows.h"
+#include "fakes/fake_registry.h"
 #include "product_version.h"
 #include "registration/earlier_registrations.h"
 #include "registration/registry_roots.h"

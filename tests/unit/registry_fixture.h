@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/model/fake_windows.h"
-#include "platform/model/registry_model.h"
+#include "fakes/fake_windows.h"
+#include "fakes/fake_registry.h"
 
 class RegistryFixture : public ::testing::Test {
   protected:

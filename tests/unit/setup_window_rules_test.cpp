@@ -7,8 +7,8 @@
 
 #include "engine/setup_window_rules.h"
 #include "platform/heap.h"
-#include "platform/model/fake_windows.h"
-#include "platform/model/registry_model.h"
+#include "fakes/fake_windows.h"
+#include "fakes/fake_registry.h"
 #include "registration/existing_installation.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "engine/install_options.h"
 #include "engine/shortcuts.h"
-#include "platform/model/fake_windows.h"
+#include "fakes/fake_windows.h"
 
 namespace {
 

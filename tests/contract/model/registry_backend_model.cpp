@@ -2,7 +2,7 @@
 // empty registry holding only the sandbox key, and must leave no handle open.
 #include <gtest/gtest.h>
 
-#include "platform/model/registry_model.h"
+#include "fakes/fake_registry.h"
 #include "registry_backend.h"
 
 namespace contract {

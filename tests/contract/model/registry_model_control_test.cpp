@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "platform/model/registry_model.h"
+#include "fakes/fake_registry.h"
 #include "platform/registry.h"
 
 namespace {

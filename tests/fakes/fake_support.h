@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/model/fake_windows.h"
+#include "fakes/fake_windows.h"
 #include "platform/types.h"
 
 namespace fake_windows {

@@ -1,7 +1,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/model/fake_support.h"
+#include "fakes/fake_support.h"
 
 namespace fake_windows {
 

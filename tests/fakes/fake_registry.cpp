@@ -1,7 +1,7 @@
 // The in-memory registry behind platform::Reg*. Its answers are the ones the
 // registry gave to the contract tests under Wine; where a detail looks
 // arbitrary (an error code, what a buffer holds afterwards), that is why.
-#include "platform/model/registry_model.h"
+#include "fakes/fake_registry.h"
 
 #include <algorithm>
 #include <cstring>

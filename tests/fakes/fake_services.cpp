@@ -8,7 +8,7 @@
 #include "platform/messages.h"
 #include "platform/process.h"
 #include "platform/version.h"
-#include "platform/model/fake_support.h"
+#include "fakes/fake_support.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 // Fake of the shell notices: counts them and records them in the call log.
 #include "platform/shell_notify.h"
-#include "platform/model/fake_support.h"
+#include "fakes/fake_support.h"
 
 namespace platform {
 

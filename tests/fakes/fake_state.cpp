@@ -1,4 +1,4 @@
-#include "platform/model/fake_windows.h"
+#include "fakes/fake_windows.h"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 #include "platform/shell_link.h"
-#include "platform/model/fake_support.h"
+#include "fakes/fake_support.h"
 
 namespace platform {
 
