@@ -5,10 +5,6 @@
 
 namespace fake_windows {
 
-namespace {
-platform::Dword g_lastError = 0;
-}  // namespace
-
 bool IsUnder(const std::u16string& path, const std::u16string& folder) {
     CaseInsensitiveLess less;
     if (path.size() <= folder.size()) return false;
@@ -31,7 +27,7 @@ bool DoubleTerminated(const char16_t* list) {
 }  // namespace
 
 void SetLastError(platform::Dword code) {
-    g_lastError = code;
+    Get().lastError = code;
 }
 
 platform::Dword CopyOut(const std::u16string& text, char16_t* buffer, platform::Dword bufferUnits) {
@@ -105,7 +101,7 @@ int MoveFileExW(const char16_t* from, const char16_t* to, Dword flags) {
 }
 
 Dword GetLastError() {
-    return fake_windows::g_lastError;
+    return fake_windows::Get().lastError;
 }
 
 Dword GetCurrentDirectoryW(Dword bufferUnits, char16_t* buffer) {

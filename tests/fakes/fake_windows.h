@@ -100,6 +100,7 @@ struct State {
     long allocations = 0;
     long liveBlocks = 0;
     bool dllSearchRestricted = false;
+    platform::Dword lastError = 0;  // the thread's last-error code, as the fakes set it
 };
 
 State& Get();
