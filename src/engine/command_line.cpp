@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "platform/heap.h"
+#include "platform/product_texts.h"
 #include "platform/text_buffer.h"
 
 namespace {
@@ -29,7 +30,7 @@ void SetSystemLevel(CommandLineChoices& choices) {
     // The query's result is not tested: a failed query leaves the buffer
     // zero-filled and the default becomes "\Quillfern".
     platform::SHGetFolderPathW(platform::kCsidlProgramFiles, buffer);
-    text::AppendBounded(buffer, kDefaultTargetUnits, u"\\Quillfern");
+    text::AppendBounded(buffer, kDefaultTargetUnits, product::kProductFolderSuffix.units);
     choices.defaultTargetBuffer = buffer;
     choices.targetFolder = buffer;
 }

@@ -11,6 +11,7 @@
 
 #include "platform/files.h"
 #include "platform/font.h"
+#include "platform/owners.h"
 #include "platform/registry.h"
 #include "platform/text_buffer.h"
 
@@ -35,14 +36,10 @@ static_assert(sizeof(kFontValueName) / sizeof(char16_t) - 1 == 27, "value name i
 static_assert(kFontValueSizeBytes == 28, "the value is written with 28 bytes");
 
 void RecordFontInFontList() {
-    platform::Hkey fonts = nullptr;
-    if (platform::RegOpenKeyW(platform::RootHandle(platform::RootKey::LocalMachine), kFontsKey,
-                              &fonts) != platform::kErrorSuccess) {
-        return;
-    }
-    platform::RegSetValueExW(fonts, kFontValueName, 0, platform::kRegSz, kFontValueData,
+    platform::RegistryKey fonts;
+    if (!fonts.Open(platform::RootHandle(platform::RootKey::LocalMachine), kFontsKey)) return;
+    platform::RegSetValueExW(fonts.Get(), kFontValueName, 0, platform::kRegSz, kFontValueData,
                              kFontValueSizeBytes);
-    platform::RegCloseKey(fonts);
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
 #include "engine/setup_window_rules.h"
 
 #include "platform/files.h"
+#include "platform/product_texts.h"
 #include "platform/types.h"
 
 namespace {
-
-constexpr char16_t kProductSuffix[] = u"\\Quillfern";
 
 struct CommandRow {
     int controlId;
@@ -41,7 +40,7 @@ bool ComposeInFolder(int csidl, text::PathBuffer& folder) {
     folder.Clear();
     if (platform::Failed(platform::SHGetFolderPathW(csidl, folder.Data()))) return false;
     if (folder.Empty()) return false;
-    folder.Append(kProductSuffix);
+    folder.Append(product::kProductFolderSuffix.units);
     return true;
 }
 
@@ -104,7 +103,7 @@ void MoveTemporaryFolderToAppData() {
     if (tempUnits == 0 || tempUnits >= text::PathBuffer::kCapacityUnits) return;
     // The temporary path already ends in a backslash, so this one has a
     // doubled separator before "Quillfern", which Windows accepts.
-    from.Append(kProductSuffix);
+    from.Append(product::kProductFolderSuffix.units);
 
     text::PathBuffer to;
     if (!ComposeInFolder(platform::kCsidlAppData, to)) return;

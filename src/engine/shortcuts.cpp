@@ -13,14 +13,15 @@
 
 #include "engine/install_options.h"
 #include "platform/files.h"
+#include "platform/owners.h"
+#include "platform/product_texts.h"
 #include "platform/shell_link.h"
 #include "platform/text_buffer.h"
 
 namespace {
 
-constexpr char16_t kBrowserExecutable[] = u"\\moxalo.exe";
 constexpr char16_t kLinkDescription[] = u"Quillfern Web Browser";
-constexpr char16_t kLinkFileName[] = u"\\Quillfern.lnk";
+constexpr auto kLinkFileName = product::Join(product::kProductFolderSuffix.units, u".lnk");
 
 constexpr char16_t kUngoogledSwitch[] = u"--ungoogled-quillfern";
 constexpr char16_t kClassicSet[] =
@@ -84,7 +85,7 @@ const LinkFolders& FoldersForScope(InstallScope scope) {
 bool ComposeLinkPath(int csidl, text::PathBuffer& linkPath) {
     if (platform::Failed(platform::SHGetFolderPathW(csidl, linkPath.Data()))) return false;
     if (linkPath.Empty()) return false;
-    return linkPath.Append(kLinkFileName);
+    return linkPath.Append(kLinkFileName.units);
 }
 
 // Saves the link under both folders of the current scope; remember TRUE makes
@@ -103,29 +104,24 @@ void SaveLinks(platform::PersistFile& file) {
 
 void CreateShortcuts(const char16_t* targetFolder, std::int32_t ungoogledMode,
                      std::int32_t classicMode) {
-    // S_FALSE (COM already set up on this thread) is a success and must be
-    // balanced by CoUninitialize like S_OK.
-    if (platform::Failed(platform::CoInitialize())) return;
+    // Released in the reverse order: IPersistFile, IShellLinkW, then COM.
+    const platform::ComInitialization com;
+    if (!com.Succeeded()) return;
 
-    platform::ShellLink* link = nullptr;
-    if (platform::Failed(platform::CreateShellLink(&link))) {
-        platform::CoUninitialize();
-        return;
-    }
+    platform::ShellLink* createdLink = nullptr;
+    if (platform::Failed(platform::CreateShellLink(&createdLink))) return;
+    const platform::ComInterface<platform::ShellLink> link(createdLink);
 
     // A target longer than the buffer is cut without any report.
     text::PathBuffer target;
     target.Assign(targetFolder);
-    target.Append(kBrowserExecutable);
+    target.Append(product::kBrowserExecutableSuffix);
     link->SetPath(target.Get());
     link->SetDescription(kLinkDescription);
     SetLinkArguments(*link, ungoogledMode != 0, classicMode != 0);
 
-    platform::PersistFile* file = nullptr;
-    if (!platform::Failed(link->QueryPersistFile(&file))) {
-        SaveLinks(*file);
-        file->Release();
-    }
-    link->Release();
-    platform::CoUninitialize();
+    platform::PersistFile* persistFile = nullptr;
+    if (platform::Failed(link->QueryPersistFile(&persistFile))) return;
+    const platform::ComInterface<platform::PersistFile> file(persistFile);
+    SaveLinks(*file);
 }

@@ -1,33 +1,27 @@
 #include "registration/client_category.h"
 
-#include "platform/registry.h"
+#include "platform/product_texts.h"
 #include "platform/text_buffer.h"
 
 namespace {
 
 constexpr char16_t kClientCategoryKey[] = u"Software\\Clients\\StartMenuInternet";
 
-platform::Hkey OpenForReading(platform::RootKey root) {
-    platform::Hkey key = nullptr;
-    const platform::Long result = platform::RegOpenKeyExW(
-        platform::RootHandle(root), kClientCategoryKey, 0, platform::kKeyRead, &key);
-    return result == platform::kErrorSuccess ? key : nullptr;
-}
-
 }  // namespace
 
-ClientCategoryKeys OpenClientCategoryKeys() {
-    ClientCategoryKeys keys;
-    keys.currentUser = OpenForReading(platform::RootKey::CurrentUser);
-    keys.localMachine = OpenForReading(platform::RootKey::LocalMachine);
-    return keys;
+ClientCategoryKeys::ClientCategoryKeys() {
+    currentUser.OpenForReading(platform::RootHandle(platform::RootKey::CurrentUser),
+                               kClientCategoryKey);
+    localMachine.OpenForReading(platform::RootHandle(platform::RootKey::LocalMachine),
+                                kClientCategoryKey);
 }
 
-void CloseClientCategoryKeys(const ClientCategoryKeys& keys) {
-    if (keys.currentUser != nullptr) platform::RegCloseKey(keys.currentUser);
-    if (keys.localMachine != nullptr) platform::RegCloseKey(keys.localMachine);
+ClientCategoryKeys::~ClientCategoryKeys() {
+    currentUser.Close();
+    localMachine.Close();
 }
 
 bool IsBrowserClient(const char16_t* name) {
-    return text::Contains(name, u"Quillfern") || text::Contains(name, u"Quilfern");
+    return text::Contains(name, product::kProductName) ||
+           text::Contains(name, product::kClientKeyName);
 }

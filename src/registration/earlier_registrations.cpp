@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/heap.h"
+#include "platform/owners.h"
+#include "platform/product_texts.h"
 #include "platform/registry.h"
 #include "platform/text_buffer.h"
 #include "platform/types.h"
@@ -20,10 +21,7 @@ using platform::Dword;
 using platform::Hkey;
 using platform::RootKey;
 
-constexpr char16_t kUninstallEntry[] =
-    u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillfern";
-
-constexpr char16_t kClientGroup[] = u"SOFTWARE\\Clients\\StartMenuInternet\\";
+constexpr const char16_t* kClientGroup = product::kClientGroupKey;
 constexpr char16_t kClassGroup[] = u"Software\\Classes\\";
 
 // Which root a deletion row goes to: the scanned root for the client and
@@ -73,8 +71,8 @@ std::size_t UnitsOf(const char16_t* piece) {
 }
 
 // The three pieces joined in one zero-filled process-heap block of exactly
-// their length plus the terminator. Null when no memory is left. Release with
-// platform::HeapFree.
+// their length plus the terminator, for the caller to own. Null when no
+// memory is left.
 char16_t* JoinOnHeap(const char16_t* first, const char16_t* name, const char16_t* suffix) {
     const std::size_t firstUnits = UnitsOf(first);
     const std::size_t nameUnits = UnitsOf(name);
@@ -97,12 +95,13 @@ void DeleteMatchedClient(RootKey scanRoot, const char16_t* name) {
     for (const Deletion& deletion : kDeletions) {
         if (deletion.group == Group::kRootClass && !localMachineScan) continue;
         const RootKey root = deletion.group == Group::kRootClass ? RootKey::ClassesRoot : scanRoot;
-        char16_t* path = JoinOnHeap(deletion.firstPiece, name, deletion.suffix);
+        // The path lives for this one deletion.
+        const platform::HeapBlock<char16_t> path(
+            JoinOnHeap(deletion.firstPiece, name, deletion.suffix));
         // Without memory for its path this one deletion is given up; the
         // others may still fit and clear what they can.
-        if (path == nullptr) continue;
-        platform::RegDeleteKeyW(platform::RootHandle(root), path);
-        platform::HeapFree(path);
+        if (path.Get() == nullptr) continue;
+        platform::RegDeleteKeyW(platform::RootHandle(root), path.Get());
     }
 }
 
@@ -139,14 +138,15 @@ void ScanRoot(Hkey categoryKey, RootKey scanRoot) {
 }  // namespace
 
 void RemoveEarlierRegistrations() {
-    const ClientCategoryKeys keys = OpenClientCategoryKeys();
+    // Both category keys stay open until the uninstall entry is gone.
+    const ClientCategoryKeys keys;
     // No client category anywhere means no browser was ever registered here:
     // nothing to remove, not even the uninstall entry.
-    if (keys.currentUser == nullptr && keys.localMachine == nullptr) return;
+    if (keys.NoneOpen()) return;
 
-    if (keys.currentUser != nullptr) ScanRoot(keys.currentUser, RootKey::CurrentUser);
-    if (keys.localMachine != nullptr) ScanRoot(keys.localMachine, RootKey::LocalMachine);
+    if (keys.currentUser.IsOpen()) ScanRoot(keys.currentUser.Get(), RootKey::CurrentUser);
+    if (keys.localMachine.IsOpen()) ScanRoot(keys.localMachine.Get(), RootKey::LocalMachine);
 
-    platform::RegDeleteKeyW(platform::RootHandle(RootKey::LocalMachine), kUninstallEntry);
-    CloseClientCategoryKeys(keys);
+    platform::RegDeleteKeyW(platform::RootHandle(RootKey::LocalMachine),
+                            product::kUninstallKey.units);
 }

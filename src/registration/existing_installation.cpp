@@ -4,7 +4,8 @@
 
 #include <cstddef>
 
-#include "platform/heap.h"
+#include "platform/owners.h"
+#include "platform/product_texts.h"
 #include "platform/registry.h"
 #include "platform/text_buffer.h"
 #include "platform/types.h"
@@ -14,9 +15,6 @@ namespace {
 
 using platform::Dword;
 using platform::Hkey;
-using platform::RootKey;
-
-constexpr char16_t kOpenCommandKey[] = u"shell\\open\\command";
 
 // The command buffer: 260 UTF-16 units, so a command of at most 259
 // characters fits and a longer one fails its query.
@@ -28,22 +26,19 @@ static_assert(kCommandBytes == 520, "the query is told the buffer holds 520 byte
 // when the candidate does not open, no block is left or the command cannot be
 // read. The candidate key is closed before returning.
 char16_t* ReadOpenCommand(Hkey categoryKey, const char16_t* candidateName) {
-    Hkey candidate = nullptr;
-    if (platform::RegOpenKeyExW(categoryKey, candidateName, 0, platform::kKeyRead, &candidate) !=
-        platform::kErrorSuccess) {
-        return nullptr;
-    }
-    auto* command =
-        static_cast<char16_t*>(platform::HeapAlloc(platform::kHeapZeroMemory, kCommandBytes));
+    platform::RegistryKey candidate;
+    if (!candidate.OpenForReading(categoryKey, candidateName)) return nullptr;
+    platform::HeapBlock<char16_t> command(kCommandBytes);
     platform::Long queryResult = platform::kErrorNotEnoughMemory;
-    if (command != nullptr) {
+    if (command.Get() != nullptr) {
         platform::Long sizeBytes = kCommandBytes;
-        queryResult = platform::RegQueryValueW(candidate, kOpenCommandKey, command, &sizeBytes);
+        queryResult = platform::RegQueryValueW(candidate.Get(), product::kOpenCommandSubKey,
+                                               command.Get(), &sizeBytes);
     }
-    platform::RegCloseKey(candidate);
-    if (queryResult == platform::kErrorSuccess) return command;
-    if (command != nullptr) platform::HeapFree(command);
-    return nullptr;
+    // The key goes before a losing buffer does.
+    candidate.Close();
+    if (queryResult != platform::kErrorSuccess) return nullptr;
+    return command.Release();
 }
 
 // The first candidate of one hive, in enumeration order, whose command can
@@ -73,19 +68,24 @@ void CutAtLastBackslash(char16_t* command) {
     command[cut] = 0;
 }
 
-}  // namespace
-
-char16_t* FindExistingInstallation() {
-    const ClientCategoryKeys keys = OpenClientCategoryKeys();
-    if (keys.currentUser == nullptr && keys.localMachine == nullptr) return nullptr;
-
+// The winning open command of both hives, null when none; both category
+// keys are closed before it returns.
+char16_t* SearchBothHives() {
+    const ClientCategoryKeys keys;
     // The user's own registration wins over the machine's, as it does for
     // the shell.
     char16_t* command = nullptr;
-    if (keys.currentUser != nullptr) command = SearchHive(keys.currentUser);
-    if (command == nullptr && keys.localMachine != nullptr) command = SearchHive(keys.localMachine);
-    CloseClientCategoryKeys(keys);
+    if (keys.currentUser.IsOpen()) command = SearchHive(keys.currentUser.Get());
+    if (command == nullptr && keys.localMachine.IsOpen()) {
+        command = SearchHive(keys.localMachine.Get());
+    }
+    return command;
+}
 
+}  // namespace
+
+char16_t* FindExistingInstallation() {
+    char16_t* const command = SearchBothHives();
     if (command == nullptr) return nullptr;
     // "\"<folder>\moxalo.exe\" --single-argument %1" becomes "\"<folder>":
     // the caller drops the opening quote.

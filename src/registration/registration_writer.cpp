@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <iterator>
 
+#include "platform/owners.h"
+#include "platform/product_texts.h"
 #include "platform/registry.h"
 #include "platform/shell_notify.h"
 #include "platform/text_buffer.h"
@@ -17,28 +19,28 @@
 namespace {
 
 using platform::Dword;
-using platform::Hkey;
 using platform::kRegDword;
 using platform::kRegSz;
 
 // --- Fixed texts, stored with their terminator (2n + 2 bytes) ---------------
 
-constexpr char16_t kProductName[] = u"Quillfern";
-constexpr char16_t kClientKeyName[] = u"Quilfern";
+using product::kClientKeyName;
+using product::kProductName;
 constexpr char16_t kDocumentTypeId[] = u"QuillfernHTM";
 constexpr char16_t kDocumentTypeDescription[] = u"Quillfern HTML Document";
 constexpr char16_t kApplicationDescription[] =
     u"Quillfern is a web browser targetting legacy versions of Windows and has various other "
     u"important features.";
-constexpr char16_t kCapabilitiesPath[] =
-    u"Software\\Clients\\StartMenuInternet\\Quilfern\\Capabilities";
+// "RegisteredApplications" names the capabilities key with "Software" in
+// this case; key names compare without case, so it is the same key.
+constexpr auto kCapabilitiesPath =
+    product::Join(product::Join(u"Software\\Clients\\StartMenuInternet\\", kClientKeyName).units,
+                  u"\\Capabilities");
 constexpr char16_t kDisplayVersion[] = QF_DISPLAY_VERSION_TEXT;
 
 static_assert(sizeof(kDocumentTypeDescription) == 48, "document type description: 48 bytes");
-static_assert(sizeof(kProductName) == 20, "product name: 20 bytes");
 static_assert(sizeof(kApplicationDescription) == 214, "application description: 214 bytes");
 static_assert(sizeof(kDocumentTypeId) == 26, "document type identifier: 26 bytes");
-static_assert(sizeof(kClientKeyName) == 18, "client key name: 18 bytes");
 static_assert(sizeof(kCapabilitiesPath) == 114, "registered application path: 114 bytes");
 
 // --- Texts composed from the target folder ----------------------------------
@@ -54,6 +56,11 @@ enum Composed : std::size_t {
     kTargetFolder,  // "InstallLocation": the folder text as given, of any length
     kComposedCount,
 };
+
+// The browser as the icon's first resource, and as the end of a quoted
+// program path.
+constexpr auto kIconSuffix = product::Join(product::kBrowserExecutableSuffix, u",0");
+constexpr auto kQuotedProgramEnd = product::Join(product::kBrowserExecutableSuffix, u"\"");
 
 // Capacities in UTF-16 units, terminator included. The commands and the icon
 // text hold a whole path with room to spare; the uninstall entry's two texts
@@ -76,13 +83,13 @@ struct ComposedTexts {
 
     explicit ComposedTexts(const char16_t* targetFolder) {
         iconText.Assign(targetFolder);
-        iconText.Append(u"\\moxalo.exe,0");
+        iconText.Append(kIconSuffix.units);
         Quoted(openCommand, targetFolder, u" --single-argument %1");
         Quoted(hideIconsCommand, targetFolder, u" --hide-icons");
         Quoted(reinstallCommand, targetFolder, u" --make-default-browser");
         Quoted(showIconsCommand, targetFolder, u" --show-icons");
         uninstallIconText.Assign(targetFolder);
-        uninstallIconText.Append(u"\\moxalo.exe");
+        uninstallIconText.Append(product::kBrowserExecutableSuffix);
         uninstallCommand.Assign(targetFolder);
         uninstallCommand.Append(u"\\uninstall.exe");
 
@@ -104,7 +111,7 @@ struct ComposedTexts {
                        const char16_t* switches) {
         command.Assign(u"\"");
         command.Append(targetFolder);
-        command.Append(u"\\moxalo.exe\"");
+        command.Append(kQuotedProgramEnd.units);
         command.Append(switches);
     }
 };
@@ -157,21 +164,20 @@ constexpr KeyRows Key(const char16_t* path, const NamedValueRow (&rows)[Count]) 
     return {path, rows, Count};
 }
 
-constexpr char16_t kClassesRootDocumentType[] = u"QuillfernHTM";
-constexpr char16_t kDocumentTypeKey[] = u"Software\\Classes\\QuillfernHTM";
-constexpr char16_t kClientKey[] = u"SOFTWARE\\Clients\\StartMenuInternet\\Quilfern";
+constexpr auto kDocumentTypeKey = product::Join(u"Software\\Classes\\", kDocumentTypeId);
+constexpr auto kCapabilitiesKey = product::Join(product::kClientKey.units, u"\\Capabilities");
 constexpr char16_t kRegisteredApplicationsKey[] = u"SOFTWARE\\RegisteredApplications";
 
 // Written twice: under HKEY_CLASSES_ROOT and under the registration root.
 constexpr DefaultValueRow kDocumentType[] = {
     {nullptr, Fixed(kDocumentTypeDescription)},
     {u"DefaultIcon", Text(kIconText)},
-    {u"shell\\open\\command", Text(kOpenCommand)},
+    {product::kOpenCommandSubKey, Text(kOpenCommand)},
 };
 
 constexpr DefaultValueRow kClient[] = {
     {nullptr, Fixed(kProductName)},
-    {u"shell\\open\\command", Text(kOpenCommand)},
+    {product::kOpenCommandSubKey, Text(kOpenCommand)},
     {u"DefaultIcon", Text(kIconText)},
 };
 
@@ -221,57 +227,25 @@ constexpr NamedValueRow kUninstall[] = {
 };
 
 constexpr NamedValueRow kRegisteredApplication[] = {
-    {u"Quilfern", kRegSz, Fixed(kCapabilitiesPath)},
+    {kClientKeyName, kRegSz, Fixed(kCapabilitiesPath.units)},
 };
+
+constexpr auto kFileAssociationsKey = product::Join(kCapabilitiesKey.units, u"\\FileAssociations");
+constexpr auto kStartMenuKey = product::Join(kCapabilitiesKey.units, u"\\StartMenu");
+constexpr auto kUrlAssociationsKey = product::Join(kCapabilitiesKey.units, u"\\URLAssociations");
+constexpr auto kInstallInfoPath = product::Join(product::kClientKey.units, u"\\InstallInfo");
 
 // All four keys are created before any of their values is written.
 constexpr KeyRows kCapabilityKeys[] = {
-    Key(u"SOFTWARE\\Clients\\StartMenuInternet\\Quilfern\\Capabilities", kCapabilities),
-    Key(u"SOFTWARE\\Clients\\StartMenuInternet\\Quilfern\\Capabilities\\FileAssociations",
-        kFileAssociations),
-    Key(u"SOFTWARE\\Clients\\StartMenuInternet\\Quilfern\\Capabilities\\StartMenu", kStartMenu),
-    Key(u"SOFTWARE\\Clients\\StartMenuInternet\\Quilfern\\Capabilities\\URLAssociations",
-        kUrlAssociations),
+    Key(kCapabilitiesKey.units, kCapabilities),
+    Key(kFileAssociationsKey.units, kFileAssociations),
+    Key(kStartMenuKey.units, kStartMenu),
+    Key(kUrlAssociationsKey.units, kUrlAssociations),
 };
-constexpr KeyRows kInstallInfoKey =
-    Key(u"SOFTWARE\\Clients\\StartMenuInternet\\Quilfern\\InstallInfo", kInstallInfo);
-constexpr KeyRows kUninstallKey =
-    Key(u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillfern", kUninstall);
+constexpr KeyRows kInstallInfoKey = Key(kInstallInfoPath.units, kInstallInfo);
+constexpr KeyRows kUninstallKey = Key(product::kUninstallKey.units, kUninstall);
 
 // --- Writing -----------------------------------------------------------------
-
-// A key handle of the pass. Closed when the pass ends, whichever step ended
-// it; a key that did not open holds no handle and takes no writes, since a
-// write into it could have no effect anyway.
-class PassKey {
-  public:
-    PassKey() = default;
-    PassKey(const PassKey&) = delete;
-    PassKey& operator=(const PassKey&) = delete;
-    ~PassKey() {
-        if (open_) platform::RegCloseKey(handle_);
-    }
-
-    // RegCreateKeyW: opens the key, creating it and any missing parents.
-    bool Create(platform::RootKey root, const char16_t* path) {
-        open_ = platform::RegCreateKeyW(platform::RootHandle(root), path, &handle_) ==
-                platform::kErrorSuccess;
-        return open_;
-    }
-    // RegOpenKeyW: opens an existing key only.
-    bool Open(platform::RootKey root, const char16_t* path) {
-        open_ = platform::RegOpenKeyW(platform::RootHandle(root), path, &handle_) ==
-                platform::kErrorSuccess;
-        return open_;
-    }
-
-    bool IsOpen() const { return open_; }
-    Hkey Handle() const { return handle_; }
-
-  private:
-    Hkey handle_ = nullptr;
-    bool open_ = false;
-};
 
 const char16_t* TextOf(const Data& data, const ComposedTexts& texts) {
     return data.kind == Data::kFixed ? data.fixedText : texts.byId[data.composed];
@@ -285,19 +259,19 @@ Dword TextSizeBytes(const Data& data, const char16_t* value) {
 
 // Default values of sub-keys, in table order; results are not tested.
 template <std::size_t Count>
-void WriteDefaultValues(const PassKey& key, const DefaultValueRow (&rows)[Count],
+void WriteDefaultValues(const platform::RegistryKey& key, const DefaultValueRow (&rows)[Count],
                         const ComposedTexts& texts) {
     if (!key.IsOpen()) return;
     for (const DefaultValueRow& row : rows) {
         const char16_t* value = TextOf(row.data, texts);
-        platform::RegSetValueW(key.Handle(), row.subKey, kRegSz, value,
+        platform::RegSetValueW(key.Get(), row.subKey, kRegSz, value,
                                TextSizeBytes(row.data, value));
     }
 }
 
 // Named values of one key, in table order; results are not tested.
-void WriteNamedValues(const PassKey& key, const NamedValueRow* rows, std::size_t count,
-                      const ComposedTexts& texts) {
+void WriteNamedValues(const platform::RegistryKey& key, const NamedValueRow* rows,
+                      std::size_t count, const ComposedTexts& texts) {
     if (!key.IsOpen()) return;
     for (std::size_t i = 0; i < count; ++i) {
         const Data& data = rows[i].data;
@@ -307,12 +281,12 @@ void WriteNamedValues(const PassKey& key, const NamedValueRow* rows, std::size_t
                                             static_cast<unsigned char>(data.number >> 8),
                                             static_cast<unsigned char>(data.number >> 16),
                                             static_cast<unsigned char>(data.number >> 24)};
-            platform::RegSetValueExW(key.Handle(), rows[i].valueName, 0, rows[i].type, bytes,
+            platform::RegSetValueExW(key.Get(), rows[i].valueName, 0, rows[i].type, bytes,
                                      sizeof(bytes));
             continue;
         }
         const char16_t* value = TextOf(data, texts);
-        platform::RegSetValueExW(key.Handle(), rows[i].valueName, 0, rows[i].type, value,
+        platform::RegSetValueExW(key.Get(), rows[i].valueName, 0, rows[i].type, value,
                                  TextSizeBytes(data, value));
     }
 }
@@ -321,29 +295,33 @@ void WriteNamedValues(const PassKey& key, const NamedValueRow* rows, std::size_t
 // whether the shell has new associations to read. Every key it opens is
 // closed on return.
 bool WritePass(const char16_t* targetFolder, const RegistryRoots& roots) {
-    const platform::RootKey registrationRoot = roots.registrationRoot;
+    const platform::Hkey registrationRoot = platform::RootHandle(roots.registrationRoot);
 
-    PassKey classesRootCopy;
-    PassKey documentType;
-    PassKey client;
-    PassKey capabilityKeys[std::size(kCapabilityKeys)];
-    PassKey installInfo;
-    PassKey uninstall;
-    PassKey registeredApplications;
+    // Closed when the pass ends, whichever step ended it, in the reverse order
+    // of these declarations. A key that did not open holds no handle and takes
+    // no writes, since a write into it could have no effect anyway.
+    platform::RegistryKey classesRootCopy;
+    platform::RegistryKey documentType;
+    platform::RegistryKey client;
+    platform::RegistryKey capabilityKeys[std::size(kCapabilityKeys)];
+    platform::RegistryKey installInfo;
+    platform::RegistryKey uninstall;
+    platform::RegistryKey registeredApplications;
 
     const ComposedTexts texts(targetFolder);
 
     // Without the HKEY_CLASSES_ROOT copy (a locked-down classes hive, for
     // one) the registration-root copy and the client still make the browser
     // known, so only this copy is given up.
-    if (classesRootCopy.Create(platform::RootKey::ClassesRoot, kClassesRootDocumentType)) {
+    if (classesRootCopy.Create(platform::RootHandle(platform::RootKey::ClassesRoot),
+                               kDocumentTypeId)) {
         WriteDefaultValues(classesRootCopy, kDocumentType, texts);
     }
 
-    documentType.Create(registrationRoot, kDocumentTypeKey);
+    documentType.Create(registrationRoot, kDocumentTypeKey.units);
     WriteDefaultValues(documentType, kDocumentType, texts);
 
-    if (!client.Create(registrationRoot, kClientKey)) return false;
+    if (!client.Create(registrationRoot, product::kClientKey.units)) return false;
     WriteDefaultValues(client, kClient, texts);
 
     for (std::size_t i = 0; i < std::size(kCapabilityKeys); ++i) {
@@ -362,7 +340,7 @@ bool WritePass(const char16_t* targetFolder, const RegistryRoots& roots) {
 
     // Opened, never created: a hive without "RegisteredApplications" belongs
     // to a Windows that has no Default Programs list to join.
-    registeredApplications.Open(roots.scopeRoot, kRegisteredApplicationsKey);
+    registeredApplications.Open(platform::RootHandle(roots.scopeRoot), kRegisteredApplicationsKey);
     WriteNamedValues(registeredApplications, kRegisteredApplication,
                      std::size(kRegisteredApplication), texts);
     return true;

@@ -4,12 +4,13 @@
 
 #include <windows.h>
 
+#include "platform/product_texts.h"
+#include "platform/win32/win32_text.h"
 #include "ui/window_controls.h"
 
 namespace {
 
 constexpr wchar_t kClassName[] = L"MyWindowClass";
-constexpr wchar_t kCaption[] = L"Quillfern Setup";
 
 // A caption with the system menu and close box; no minimise or maximise box
 // and no sizing border, so the window keeps the size its controls are laid
@@ -52,8 +53,8 @@ int RunSetupWindow(platform::Hinstance instance) {
 
     // The creation sequence (OnCreate) runs inside this call. The show command
     // the program was started with is not used: WS_VISIBLE shows the window.
-    HWND window = ::CreateWindowExW(0, kClassName, kCaption, kWindowStyle, 100, 100, 400, 480,
-                                    nullptr, nullptr, module, nullptr);
+    HWND window = ::CreateWindowExW(0, kClassName, W(product::kSetupCaption), kWindowStyle, 100,
+                                    100, 400, 480, nullptr, nullptr, module, nullptr);
     if (window == nullptr) return 0;
 
     // No accelerators and no dialog keyboard handling: Tab, Enter and Escape

@@ -6,17 +6,16 @@
 #include "engine/install_options.h"
 #include "engine/install_sequence.h"
 #include "engine/setup_window_rules.h"
-#include "platform/heap.h"
+#include "platform/owners.h"
+#include "platform/product_texts.h"
 #include "platform/types.h"
 #include "platform/win32/win32_text.h"
 #include "ui/window_controls.h"
 
 namespace {
 
-constexpr wchar_t kCaption[] = L"Quillfern Setup";
 constexpr wchar_t kSuccessText[] = L"Quillfern setup has successfully completed.";
-// The cancel question is one of the system's single-byte texts.
-constexpr char kCancelCaption[] = "Quillfern Setup";
+// The cancel question is one of setup's few single-byte texts.
 constexpr char kCancelQuestion[] = "Would you like to cancel Quillfern Setup?";
 
 int CheckState(HWND box) {
@@ -50,16 +49,15 @@ void ChooseScope(HWND window, int chosenId, int otherId, InstallScope scope) {
 }
 
 // Runs the install with the path box's whole text, however long, in a heap
-// buffer sized to it that lives through RunInstall. On success the program
-// ends once the user has seen the message; on failure the install has shown
-// its own message and the window stays as the user left it for another try.
-void Install(HWND window) {
+// buffer sized to it that lives through RunInstall and the success message.
+// Returns whether the install succeeded; on failure the install has shown its
+// own message.
+bool InstallFromControls(HWND window) {
     const int lengthUnits = ::GetWindowTextLengthW(g_setupControls.pathBox);
     const std::size_t sizeBytes = 2 * static_cast<std::size_t>(lengthUnits) + 2;
-    auto* target =
-        static_cast<char16_t*>(platform::HeapAlloc(platform::kHeapZeroMemory, sizeBytes));
-    if (target == nullptr) return;
-    ::GetWindowTextW(g_setupControls.pathBox, W(target), lengthUnits + 1);
+    const platform::HeapBlock<char16_t> target(sizeBytes);
+    if (target.Get() == nullptr) return false;
+    ::GetWindowTextW(g_setupControls.pathBox, W(target.Get()), lengthUnits + 1);
 
     OptionCheckStates states = {};
     states.classic = CheckState(g_setupControls.classicBox);
@@ -67,15 +65,18 @@ void Install(HWND window) {
     states.registry = CheckState(g_setupControls.registryBox);
     states.shortcuts = CheckState(g_setupControls.shortcutsBox);
     states.emoji = CheckState(g_setupControls.emojiBox);
-    const InstallOptions options = OptionsFromCheckStates(target, states);
+    const InstallOptions options = OptionsFromCheckStates(target.Get(), states);
 
-    if (RunInstall(reinterpret_cast<platform::Hwnd>(window), options) != 0) {
-        ::MessageBoxW(window, kSuccessText, kCaption, MB_OK);
-        platform::HeapFree(target);
-        ::PostQuitMessage(0);
-        return;
-    }
-    platform::HeapFree(target);
+    if (RunInstall(reinterpret_cast<platform::Hwnd>(window), options) == 0) return false;
+    ::MessageBoxW(window, kSuccessText, W(product::kSetupCaption), MB_OK);
+    return true;
+}
+
+// On success the program ends once the user has seen the message and the
+// buffer is gone; on failure the window stays as the user left it for
+// another try.
+void Install(HWND window) {
+    if (InstallFromControls(window)) ::PostQuitMessage(0);
 }
 
 // The font is deleted only once: after a confirmed Cancel the window is not
@@ -88,7 +89,8 @@ void ReleaseWindowFont() {
 }
 
 void Cancel(HWND window) {
-    if (::MessageBoxA(window, kCancelQuestion, kCancelCaption, MB_YESNO) != IDYES) return;
+    if (::MessageBoxA(window, kCancelQuestion, product::kSetupCaptionNarrow, MB_YESNO) != IDYES)
+        return;
     ReleaseWindowFont();
     ::PostQuitMessage(0);
 }

@@ -1,0 +1,126 @@
+// Scoped owners of what the platform layer hands out: a registry key, a
+// process-heap block, a COM interface and the thread's COM initialisation.
+// Each releases what it holds exactly once, when it goes out of scope, on
+// every return path. None can be copied, so a resource has one owner; where
+// several owners live in one scope they go in the reverse order of their
+// declarations, which is how the callers lay out their release order.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/heap.h"
+#include "platform/registry.h"
+#include "platform/shell_link.h"
+#include "platform/types.h"
+
+namespace platform {
+
+// An open registry key, or none. Only a call that returned 0 leaves a handle
+// to close: a key whose open failed is neither used nor closed.
+class RegistryKey {
+  public:
+    RegistryKey() = default;
+    RegistryKey(const RegistryKey&) = delete;
+    RegistryKey& operator=(const RegistryKey&) = delete;
+    ~RegistryKey() { Close(); }
+
+    // RegOpenKeyExW with options 0 and KEY_READ.
+    bool OpenForReading(Hkey parent, const char16_t* subKey) {
+        return Keep(platform::RegOpenKeyExW(parent, subKey, 0, kKeyRead, &handle_));
+    }
+    // RegOpenKeyW: an existing key only.
+    bool Open(Hkey parent, const char16_t* subKey) {
+        return Keep(platform::RegOpenKeyW(parent, subKey, &handle_));
+    }
+    // RegCreateKeyW: the key, created with any missing parents.
+    bool Create(Hkey parent, const char16_t* subKey) {
+        return Keep(platform::RegCreateKeyW(parent, subKey, &handle_));
+    }
+
+    bool IsOpen() const { return open_; }
+    Hkey Get() const { return handle_; }
+
+    // Closes the key now, for a caller whose order of releases puts it
+    // before the end of the scope; the owner then holds nothing.
+    void Close() {
+        if (open_) platform::RegCloseKey(handle_);
+        open_ = false;
+        handle_ = nullptr;
+    }
+
+  private:
+    bool Keep(Long result) {
+        open_ = result == kErrorSuccess;
+        if (!open_) handle_ = nullptr;
+        return open_;
+    }
+
+    Hkey handle_ = nullptr;
+    bool open_ = false;
+};
+
+// A zero-filled block from the process heap, or null when no memory was
+// left; freed when the owner goes unless it was handed on with Release().
+template <typename T>
+class HeapBlock {
+  public:
+    explicit HeapBlock(std::size_t sizeBytes)
+        : block_(static_cast<T*>(platform::HeapAlloc(kHeapZeroMemory, sizeBytes))) {}
+    // Takes over a block that some other operation allocated (null: none).
+    explicit HeapBlock(T* block) : block_(block) {}
+    HeapBlock(const HeapBlock&) = delete;
+    HeapBlock& operator=(const HeapBlock&) = delete;
+    ~HeapBlock() {
+        if (block_ != nullptr) platform::HeapFree(block_);
+    }
+
+    T* Get() const { return block_; }
+    // Hands the block to the caller, who frees it from then on.
+    T* Release() {
+        T* const block = block_;
+        block_ = nullptr;
+        return block;
+    }
+
+  private:
+    T* block_;
+};
+
+// A COM interface pointer obtained by a call that succeeded; Release() is
+// called on it when the owner goes.
+template <typename Interface>
+class ComInterface {
+  public:
+    explicit ComInterface(Interface* object) : object_(object) {}
+    ComInterface(const ComInterface&) = delete;
+    ComInterface& operator=(const ComInterface&) = delete;
+    ~ComInterface() {
+        if (object_ != nullptr) object_->Release();
+    }
+
+    Interface* operator->() const { return object_; }
+    Interface& operator*() const { return *object_; }
+
+  private:
+    Interface* object_;
+};
+
+// COM on this thread for the owner's scope. S_FALSE (already initialised on
+// this thread) is a success too and is balanced like S_OK; after a failure
+// there is nothing to balance.
+class ComInitialization {
+  public:
+    ComInitialization() : initialised_(!Failed(platform::CoInitialize())) {}
+    ComInitialization(const ComInitialization&) = delete;
+    ComInitialization& operator=(const ComInitialization&) = delete;
+    ~ComInitialization() {
+        if (initialised_) platform::CoUninitialize();
+    }
+
+    bool Succeeded() const { return initialised_; }
+
+  private:
+    bool initialised_;
+};
+
+}  // namespace platform
