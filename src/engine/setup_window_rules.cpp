@@ -6,25 +6,6 @@
 
 namespace {
 
-struct CommandRow {
-    int controlId;
-    WindowCommand command;
-};
-
-// Commands by control id. Ids not listed (the path box's notifications, the
-// progress bar, anything else) do nothing.
-constexpr CommandRow kCommands[] = {
-    {kIdEmojiBox, WindowCommand::ToggleEmojiBox},
-    {kIdShortcutsBox, WindowCommand::ShortcutsSwitch},
-    {kIdRegistryBox, WindowCommand::ToggleRegistryBox},
-    {kIdUngoogledBox, WindowCommand::ToggleUngoogledBox},
-    {kIdOkButton, WindowCommand::Install},
-    {kIdCancelButton, WindowCommand::Cancel},
-    {kIdClassicBox, WindowCommand::ToggleClassicBox},
-    {kIdPerUserButton, WindowCommand::ScopePerUser},
-    {kIdAllUsersButton, WindowCommand::ScopeAllUsers},
-};
-
 bool IsScopeCommand(WindowCommand command) {
     return command == WindowCommand::ScopePerUser || command == WindowCommand::ScopeAllUsers;
 }
@@ -46,9 +27,11 @@ bool ComposeInFolder(int csidl, text::PathBuffer& folder) {
 
 }  // namespace
 
+// Ids without a command (the path box's notifications, the progress bar,
+// anything else) do nothing.
 WindowCommand CommandFor(int controlId, int notificationCode) {
-    for (const CommandRow& row : kCommands) {
-        if (row.controlId != controlId) continue;
+    for (const ControlRow& row : kControlTable) {
+        if (row.command == WindowCommand::Nothing || row.id != controlId) continue;
         if (IsScopeCommand(row.command) && notificationCode != kBnClicked) {
             return WindowCommand::Nothing;
         }

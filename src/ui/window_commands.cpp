@@ -34,11 +34,12 @@ void Toggle(HWND box) {
 // shortcuts box; switching off forgets the ungoogled choice but keeps the
 // classic one.
 void SwitchShortcuts() {
-    const ShortcutsSwitchStep step = ShortcutsSwitchFor(CheckState(g_setupControls.shortcutsBox));
-    ::EnableWindow(g_setupControls.ungoogledBox, step.enableModeBoxes ? TRUE : FALSE);
-    ::EnableWindow(g_setupControls.classicBox, step.enableModeBoxes ? TRUE : FALSE);
-    SetCheckState(g_setupControls.shortcutsBox, step.shortcutsState);
-    if (step.uncheckUngoogled) SetCheckState(g_setupControls.ungoogledBox, kBstUnchecked);
+    const ShortcutsSwitchStep step =
+        ShortcutsSwitchFor(CheckState(ControlHandle(kRowShortcutsBox)));
+    ::EnableWindow(ControlHandle(kRowUngoogledBox), step.enableModeBoxes ? TRUE : FALSE);
+    ::EnableWindow(ControlHandle(kRowClassicBox), step.enableModeBoxes ? TRUE : FALSE);
+    SetCheckState(ControlHandle(kRowShortcutsBox), step.shortcutsState);
+    if (step.uncheckUngoogled) SetCheckState(ControlHandle(kRowUngoogledBox), kBstUnchecked);
 }
 
 // Plain radio buttons do not exclude each other by themselves.
@@ -53,18 +54,18 @@ void ChooseScope(HWND window, int chosenId, int otherId, InstallScope scope) {
 // Returns whether the install succeeded; on failure the install has shown its
 // own message.
 bool InstallFromControls(HWND window) {
-    const int lengthUnits = ::GetWindowTextLengthW(g_setupControls.pathBox);
+    const int lengthUnits = ::GetWindowTextLengthW(ControlHandle(kRowPathBox));
     const std::size_t sizeBytes = 2 * static_cast<std::size_t>(lengthUnits) + 2;
     const platform::HeapBlock<char16_t> target(sizeBytes);
     if (target.Get() == nullptr) return false;
-    ::GetWindowTextW(g_setupControls.pathBox, W(target.Get()), lengthUnits + 1);
+    ::GetWindowTextW(ControlHandle(kRowPathBox), W(target.Get()), lengthUnits + 1);
 
     OptionCheckStates states = {};
-    states.classic = CheckState(g_setupControls.classicBox);
-    states.ungoogled = CheckState(g_setupControls.ungoogledBox);
-    states.registry = CheckState(g_setupControls.registryBox);
-    states.shortcuts = CheckState(g_setupControls.shortcutsBox);
-    states.emoji = CheckState(g_setupControls.emojiBox);
+    states.classic = CheckState(ControlHandle(kRowClassicBox));
+    states.ungoogled = CheckState(ControlHandle(kRowUngoogledBox));
+    states.registry = CheckState(ControlHandle(kRowRegistryBox));
+    states.shortcuts = CheckState(ControlHandle(kRowShortcutsBox));
+    states.emoji = CheckState(ControlHandle(kRowEmojiBox));
     const InstallOptions options = OptionsFromCheckStates(target.Get(), states);
 
     if (RunInstall(reinterpret_cast<platform::Hwnd>(window), options) == 0) return false;
@@ -102,19 +103,19 @@ LRESULT OnCommand(HWND window, WPARAM wParam) {
         case WindowCommand::Nothing:
             break;
         case WindowCommand::ToggleEmojiBox:
-            Toggle(g_setupControls.emojiBox);
+            Toggle(ControlHandle(kRowEmojiBox));
             break;
         case WindowCommand::ShortcutsSwitch:
             SwitchShortcuts();
             break;
         case WindowCommand::ToggleRegistryBox:
-            Toggle(g_setupControls.registryBox);
+            Toggle(ControlHandle(kRowRegistryBox));
             break;
         case WindowCommand::ToggleUngoogledBox:
-            Toggle(g_setupControls.ungoogledBox);
+            Toggle(ControlHandle(kRowUngoogledBox));
             break;
         case WindowCommand::ToggleClassicBox:
-            Toggle(g_setupControls.classicBox);
+            Toggle(ControlHandle(kRowClassicBox));
             break;
         case WindowCommand::Install:
             Install(window);
