@@ -1,6 +1,6 @@
 // The emoji font step: moves "NotoEmoji.ttf" from beside the payload folder
 // into the Windows fonts folder, loads it for this session and records it in
-// the system's font list so that it is loaded again at every start.
+// Windows' font list so that it is loaded again at every start.
 //
 // The step is silent and best-effort: only the fonts key must open before its
 // value is written; every other result is passed over. The load and the
@@ -25,7 +25,7 @@ constexpr char16_t kFontsFolderFile[] = u"\\Fonts\\NotoEmoji.ttf";
 // the install scope or the registration root.
 constexpr char16_t kFontsKey[] = u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
 // Three blanks before "(TrueType)": a name of the font's own, so that the
-// system's "Segoe UI Emoji (TrueType)" entry (one blank) is left alone.
+// "Segoe UI Emoji (TrueType)" entry of Windows itself (one blank) is left alone.
 constexpr char16_t kFontValueName[] = u"Segoe UI Emoji   (TrueType)";
 // The bare file name: the font list resolves it inside the fonts folder.
 constexpr char16_t kFontValueData[] = u"NotoEmoji.ttf";

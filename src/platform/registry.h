@@ -1,4 +1,4 @@
-// The registry service: the nine advapi32 functions the system calls, with the
+// The registry service: the nine advapi32 functions setup calls, with the
 // arguments it passes. Results are the functions' own (0 = success, else a
 // Win32 error code). Implemented over the real registry (win32/) and over an
 // in-memory model for native tests (tests/fakes/).

@@ -1,6 +1,6 @@
 // Bounded UTF-16 text in a fixed buffer.
 //
-// Every fixed-size text of the system lives in a TextBuffer whose capacity,
+// Every fixed-size text of setup lives in a TextBuffer whose capacity,
 // in UTF-16 units with the terminator included, is part of its type. assign()
 // and append() stop at the capacity, always leave the text terminated and
 // return whether everything fit: callers where a silent cut is allowed ignore

@@ -21,7 +21,7 @@ using Hwnd = HwndTag*;
 struct HinstanceTag;
 using Hinstance = HinstanceTag*;
 
-// The three predefined registry roots the system uses.
+// The three predefined registry roots setup uses.
 enum class RootKey : std::uintptr_t {
     ClassesRoot = 0x80000000u,
     CurrentUser = 0x80000001u,
