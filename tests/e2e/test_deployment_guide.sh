@@ -8,7 +8,7 @@ qf_e2e_start
 readme=$QF_SOURCE_DIR/README.md
 label=$(sed -n 's/^QF_DISPLAY_VERSION:STRING=//p' "$QF_BUILD_DIR/CMakeCache.txt")
 readme_label="1.0.0.0 R1" # the label the guide's commands are written with
-output=$QF_BUILD_DIR/wine/guide.out
+output=$HOME/guide.out # HOME: the prefix's own, inside the build folder
 
 # guide_block ID: the lines of the fenced block after "<!-- guide: ID ...-->".
 guide_block() {

@@ -6,7 +6,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 qf_e2e_start
 
-work=$QF_BUILD_DIR/release-test
+work=$QF_BUILD_DIR/release-test-${QF_WINE_ARCH:-win32}
 rm -rf "$work"
 mkdir -p "$work/home" "$work/cert" "$work/repo"
 label=$(sed -n 's/^QF_DISPLAY_VERSION:STRING=//p' "$QF_BUILD_DIR/CMakeCache.txt")
