@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The built quillfern-setup.exe as Windows XP and later load it: a 32-bit GUI
 # program for subsystem 5.01, no MinGW DLL, only functions that Windows XP SP3
-# exports, and the version information and the manifest as its only resources.
+# exports, at most 64 KiB, and the version information and the manifest as its
+# only resources.
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 exe=$QF_EXE
@@ -18,6 +19,9 @@ check "GUI subsystem" "00000002" "$(field Subsystem)"
 check "subsystem major version" "5" "$(field MajorSubsystemVersion)"
 check "subsystem minor version" "1" "$(field MinorSubsystemVersion)"
 check "no link time stamp" "00000000" "$(i686-w64-mingw32-objdump -p "$exe" | awk '/^Time\/Date/ {print ($2 == "Thu" && $3 == "Jan" && $4 == "1") ? "00000000" : $0; exit}')"
+
+size=$(stat -c %s "$exe")
+check "at most 64 KiB (the size budget)" "yes" "$([ -n "$size" ] && [ "$size" -le 65536 ] && echo yes)"
 
 # Imports as "dll!function", compared with the allow-list of XP SP3 exports.
 imports=$(awk '/DLL Name:/ {dll=tolower($3)} /^\t[0-9a-f]+ +[0-9]+ +[A-Za-z_]/ && dll {print dll "!" $3}' <<<"$headers" | LC_ALL=C sort -u)
