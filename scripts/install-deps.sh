@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake make g++ clang libclang-rt-14-dev googletest g++-mingw-w64-i686-posix binutils-mingw-w64-i686 python3
           wine wine32:i386 xvfb xdotool x11-utils imagemagick valgrind clang-format
-          osslsigncode openssl)
+          osslsigncode openssl git)
 
 missing=()
 for p in "${packages[@]}"; do
