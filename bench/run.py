@@ -18,6 +18,7 @@ import os
 import platform
 import re
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -78,6 +79,77 @@ def timed_run(command, cwd, timeout_s=INSTALL_TIMEOUT_S, capture=False, env=None
     return seconds, process.returncode, usage.ru_maxrss, output.decode(errors="replace"), cpu
 
 
+# --- figures that do not move with the load -------------------------------------
+
+
+def wineserver_pid():
+    """The prefix's wineserver: the process whose current folder is the server
+    folder Wine makes for this prefix (.../server-DEV-INODE of the prefix, in a
+    temporary folder whose name varies)."""
+    prefix = os.stat(os.environ["WINEPREFIX"])
+    server_dir = f"server-{prefix.st_dev:x}-{prefix.st_ino:x}"
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/comm") as f:
+                if "wineserver" not in f.read():
+                    continue
+            if os.path.basename(os.readlink(f"/proc/{entry}/cwd")) == server_dir:
+                return int(entry)
+        except OSError:
+            continue
+    return None
+
+
+def process_cpu_seconds(pid):
+    """User + system time a running process has used so far."""
+    if pid is None:
+        return 0.0
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+# System calls that name a file (strace's %file class: open, stat, unlink,
+# rename, mkdir, rmdir, ...) and directory reads: what walking, deleting and
+# copying a folder costs, without the reads and writes of the data itself and
+# without the requests to wineserver.
+TRACED_SYSCALLS = "%file,getdents64"
+
+
+def syscall_counts(path):
+    counts = {}
+    with open(path) as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) >= 5 and parts[0][0].isdigit() and parts[-1] != "total":
+                counts[parts[-1]] = int(parts[3])
+    return counts
+
+
+def traced_run(contender, cwd, server, work):
+    """One run of the contender under strace -c -f, with its wineserver traced
+    at the same time. Returns (process counts, wineserver counts or None)."""
+    own = os.path.join(work, f"{contender.key}.strace")
+    command = ["strace", "-f", "-c", "-o", own, "-e", "trace=" + TRACED_SYSCALLS, "--"]
+    server_log = os.path.join(work, f"{contender.key}.wineserver.strace")
+    watcher = None
+    if contender.wine and server is not None:
+        watcher = subprocess.Popen(["strace", "-f", "-c", "-o", server_log, "-e",
+                                    "trace=" + TRACED_SYSCALLS, "-p", str(server)],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(0.5)
+    _, code, _, _, _ = timed_run(command + contender.command, cwd)
+    if watcher is not None:
+        watcher.send_signal(signal.SIGINT)
+        watcher.wait(timeout=60)
+    if code != contender.expected_exit:
+        raise BrokenSetup(f"{contender.label} under strace: exit code {code}, expected "
+                          f"{contender.expected_exit}")
+    return syscall_counts(own), (syscall_counts(server_log) if watcher is not None else None)
+
+
 # --- contenders ----------------------------------------------------------------
 
 
@@ -91,6 +163,9 @@ class Contender:
         self.seconds = []
         self.peak_kib = []
         self.cpu = []
+        self.server_cpu = []
+        self.syscalls = None
+        self.server_syscalls = None
 
 
 def install_contenders(target_unix, payload_unix):
@@ -237,6 +312,9 @@ def fmt_mib(kib):
 
 def run_installs(contenders, runs, warmups, target_unix, payload_files, log):
     cwd = unix_path(SETUP_WIN)
+    server = wineserver_pid()
+    if server is None:
+        raise BrokenSetup("the prefix's wineserver is not running")
     for round_index in range(warmups + runs):
         warm = round_index < warmups
         # Alternate, and rotate the order so that no contender always follows
@@ -249,7 +327,9 @@ def run_installs(contenders, runs, warmups, target_unix, payload_files, log):
             os.sync()
             if not os.path.isdir(target_unix):
                 raise BrokenSetup("the target folder is not full before a run")
+            server_before = process_cpu_seconds(server)
             seconds, code, peak, _, cpu = timed_run(contender.command, cwd)
+            server_cpu = process_cpu_seconds(server) - server_before
             if code != contender.expected_exit:
                 raise BrokenSetup(f"{contender.label}: exit code {code}, expected "
                                   f"{contender.expected_exit}")
@@ -259,11 +339,33 @@ def run_installs(contenders, runs, warmups, target_unix, payload_files, log):
                                   f"{payload_files}")
             tag = "warm-up" if warm else f"run {round_index - warmups + 1}/{runs}"
             log(f"  {tag:>9}  {contender.label:<42} {fmt_time(seconds):>10}  cpu {fmt_time(cpu):>8}"
-                f"  peak {fmt_mib(peak)}")
+                f"  wineserver {fmt_time(server_cpu):>8}  peak {fmt_mib(peak)}")
             if not warm:
                 contender.seconds.append(seconds)
                 contender.peak_kib.append(peak)
                 contender.cpu.append(cpu)
+                contender.server_cpu.append(server_cpu)
+
+
+def run_traced(contenders, target_unix, payload_files, log):
+    """One more run of each install contender, outside the timed ones, counting
+    its file-system system calls and its wineserver's."""
+    cwd = unix_path(SETUP_WIN)
+    server = wineserver_pid()
+    work = os.path.join(os.path.dirname(os.environ["WINEPREFIX"]), "strace")
+    os.makedirs(work, exist_ok=True)
+    for contender in contenders:
+        os.sync()
+        own, served = traced_run(contender, cwd, server, work)
+        count = sum(len(files) for _, _, files in os.walk(target_unix))
+        if count != payload_files:
+            raise BrokenSetup(f"{contender.label} under strace: {count} files in the target, "
+                              f"expected {payload_files}")
+        contender.syscalls = own
+        contender.server_syscalls = served
+        log(f"  {contender.label:<42} file-system calls {sum(own.values()):>7}"
+            f" (directory reads {own.get('getdents64', 0)})"
+            + (f", wineserver {sum(served.values())}" if served is not None else ""))
 
 
 WATCH_LINE = re.compile(r"(\w+)=(-?[\d.]+)")
@@ -372,6 +474,21 @@ def build_report(args, machine, payload_stamp, installs, windows, sizes, same_jo
             f"| {fmt_time(statistics.median(c.cpu))} | {size} "
             f"| {fmt_mib(peaks[c.key])} |")
     add("")
+    add("Figures that do not move with the load (CPU: medians of the timed runs; system calls: "
+        "one more run of each under `strace -c -f`):")
+    add("")
+    add("| contender | CPU of the process | CPU of wineserver | file-system calls "
+        "| of which directory reads | the largest | wineserver's file-system calls |")
+    add("|---|---|---|---|---|---|---|")
+    for c in installs:
+        calls = c.syscalls or {}
+        top = ", ".join(f"{name} {count}" for name, count in
+                        sorted(calls.items(), key=lambda item: -item[1])[:3])
+        served = "-" if c.server_syscalls is None else str(sum(c.server_syscalls.values()))
+        server_cpu = fmt_time(statistics.median(c.server_cpu)) if c.wine else "-"
+        add(f"| {c.label} | {fmt_time(statistics.median(c.cpu))} | {server_cpu} "
+            f"| {sum(calls.values())} | {calls.get('getdents64', 0)} | {top} | {served} |")
+    add("")
     add("Start to first paint of the window (no switches):")
     add("")
     add("| program | painted (median) | min–max | visible (median) | vs bare window "
@@ -423,6 +540,10 @@ def build_report(args, machine, payload_stamp, installs, windows, sizes, same_jo
     add("")
     raw = {c.key: {"label": c.label, "seconds": c.seconds, "peak_kib": c.peak_kib, "cpu": c.cpu}
            for c in installs + windows}
+    for c in installs:
+        raw[c.key]["wineserver_cpu"] = c.server_cpu
+        raw[c.key]["syscalls"] = c.syscalls
+        raw[c.key]["wineserver_syscalls"] = c.server_syscalls
     for c in windows:
         raw[c.key]["visible_seconds"] = c.visible
         raw[c.key]["loop_seconds"] = c.loop
@@ -466,6 +587,8 @@ def main():
             log(line)
         log(f"=== unattended reinstall: {args.warmup} warm-up round(s), {args.runs} runs each")
         run_installs(installs, args.runs, args.warmup, target_unix, stamp["files"], log)
+        log("=== system calls: one more run of each under strace -c -f")
+        run_traced(installs, target_unix, stamp["files"], log)
         log(f"=== start to first paint: {args.warmup} warm-up round(s), {args.window_runs} runs each")
         run_windows(windows, args.window_runs, args.warmup, log)
     except BrokenSetup as error:

@@ -28,10 +28,14 @@ for arg in "$@"; do
 done
 
 ./scripts/install-deps.sh
-if ! command -v makensis >/dev/null; then
+bench_packages=()
+command -v makensis >/dev/null || bench_packages+=(nsis)
+command -v strace >/dev/null || bench_packages+=(strace)
+if [ ${#bench_packages[@]} -gt 0 ]; then
     sudo_cmd=()
     [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends nsis
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -q \
+        --no-install-recommends "${bench_packages[@]}"
 fi
 
 echo "=== building"

@@ -2,6 +2,7 @@
 
 #include "engine/emoji_font.h"
 #include "engine/payload_check.h"
+#include "engine/setup_messages.h"
 #include "engine/shortcuts.h"
 #include "engine/target_guard.h"
 #include "platform/files.h"
@@ -38,7 +39,7 @@ void ReportProgress(int position) {
 }
 
 int Fail(platform::Hwnd owner, const char16_t* message, const char16_t* caption, unsigned type) {
-    platform::MessageBoxW(owner, message, caption, type);
+    ShowSetupMessageW(owner, message, caption, type);
     ReportProgress(0);
     return 0;
 }

@@ -2,9 +2,9 @@
 
 #include "engine/command_line.h"
 #include "engine/install_sequence.h"
+#include "engine/setup_messages.h"
 #include "platform/command_line.h"
 #include "platform/heap.h"
-#include "platform/messages.h"
 #include "platform/process.h"
 #include "ui/setup_window.h"
 
@@ -33,7 +33,7 @@ int RunStartup(platform::Hinstance instance) {
 
     const CommandLineChoices choices = ExamineArguments(count, arguments);
     if (choices.allocationFailed) {
-        platform::MessageBoxA(nullptr, kAllocationFailedText, kCaption, platform::kMbIconError);
+        ShowSetupMessageA(nullptr, kAllocationFailedText, kCaption, platform::kMbIconError);
         return kExitNotStarted;
     }
     if (!choices.unattended) {
@@ -42,7 +42,7 @@ int RunStartup(platform::Hinstance instance) {
         return RunSetupWindow(instance);
     }
     if (choices.targetFolder == nullptr) {
-        platform::MessageBoxA(nullptr, kMissingPathText, kCaption, platform::kMbIconError);
+        ShowSetupMessageA(nullptr, kMissingPathText, kCaption, platform::kMbIconError);
         return kExitNotStarted;
     }
     const int result = RunInstall(nullptr, choices.options);

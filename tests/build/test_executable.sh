@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The built quillfern-setup.exe as Windows XP and later load it: a 32-bit GUI
 # program for subsystem 5.01, no MinGW DLL, only functions that Windows XP SP3
-# exports, and the manifest and nothing else as resources.
+# exports, at most 64 KiB, and the version information and the manifest as its
+# only resources.
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 exe=$QF_EXE
@@ -19,6 +20,9 @@ check "subsystem major version" "5" "$(field MajorSubsystemVersion)"
 check "subsystem minor version" "1" "$(field MinorSubsystemVersion)"
 check "no link time stamp" "00000000" "$(i686-w64-mingw32-objdump -p "$exe" | awk '/^Time\/Date/ {print ($2 == "Thu" && $3 == "Jan" && $4 == "1") ? "00000000" : $0; exit}')"
 
+size=$(stat -c %s "$exe")
+check "at most 64 KiB (the size budget)" "yes" "$([ -n "$size" ] && [ "$size" -le 65536 ] && echo yes)"
+
 # Imports as "dll!function", compared with the allow-list of XP SP3 exports.
 imports=$(awk '/DLL Name:/ {dll=tolower($3)} /^\t[0-9a-f]+ +[0-9]+ +[A-Za-z_]/ && dll {print dll "!" $3}' <<<"$headers" | LC_ALL=C sort -u)
 unknown=$(LC_ALL=C comm -23 <(echo "$imports") <(grep -v '^#' "$here/xp_sp3_imports.txt" | LC_ALL=C sort -u))
@@ -26,9 +30,11 @@ check "imports missing from Windows XP SP3" "" "$unknown"
 dlls=$(awk '/DLL Name:/ {print tolower($3)}' <<<"$headers" | LC_ALL=C sort -u | tr '\n' ' ')
 check "system DLLs only" "advapi32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll shell32.dll user32.dll " "$dlls"
 
-# Resources: the manifest (type 24, id 1) only.
-check "resources" "24 1 1033" "$(python3 "$here/pe_resources.py" "$exe" | awk '{print $1, $2, $3}' | tr '\n' ' ' | sed 's/ $//')"
+# Resources: the version information (type 16, id 1) and the manifest (type
+# 24, id 1), both US English, nothing else.
+check "resources" "16 1 1033 24 1 1033" "$(python3 "$here/pe_resources.py" "$exe" | awk '{print $1, $2, $3}' | tr '\n' ' ' | sed 's/ $//')"
 manifest=$(python3 "$here/pe_resources.py" "$exe" --dump 24 1)
+check "manifest byte for byte as in resources/" "same" "$(python3 "$here/pe_resources.py" "$exe" --dump 24 1 | cmp -s - "$QF_SOURCE_DIR/resources/quillfern-setup.manifest" && echo same)"
 check "runs as invoker" "1" "$(grep -c 'requestedExecutionLevel level="asInvoker" uiAccess="false"' <<<"$manifest")"
 check "common controls 6" "1" "$(grep -c 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' <<<"$manifest")"
 check "no compatibility or DPI section" "0" "$(grep -c -i -E 'compatibility|dpiAware' <<<"$manifest")"

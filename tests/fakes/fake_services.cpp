@@ -66,6 +66,10 @@ int MessageBoxA(Hwnd owner, const char* text, const char* caption, unsigned type
     return state.messageBoxAnswer;
 }
 
+bool ProcessWindowStationVisible() {
+    return Get().windowStationVisible;
+}
+
 void SetProgressPosition(Hwnd bar, int position) {
     State& state = Get();
     Record("progress " + std::to_string(position));

@@ -76,7 +76,8 @@ struct State {
     platform::Dword copyError = 0;
     bool moveSucceeds = true;
 
-    int messageBoxAnswer = 1;  // IDOK
+    int messageBoxAnswer = 1;          // IDOK
+    bool windowStationVisible = true;  // false: a service's or system task's station
 
     long failAllocationAt = -1;  // the n-th allocation (0-based) fails; -1: none
 

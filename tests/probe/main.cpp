@@ -15,9 +15,15 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {L"folder", ProbeFolder},          {L"hold-file", ProbeHoldFile},
-    {L"message-box", ProbeMessageBox}, {L"reg-dump", ProbeRegistryDump},
-    {L"read-link", ProbeReadLink},     {L"window", ProbeWindow},
+    {L"folder", ProbeFolder},
+    {L"hold-file", ProbeHoldFile},
+    {L"message-box", ProbeMessageBox},
+    {L"reg-dump", ProbeRegistryDump},
+    {L"read-link", ProbeReadLink},
+    {L"window", ProbeWindow},
+    {L"station", ProbeStation},
+    {L"hidden-station", ProbeHiddenStation},
+    {L"version-info", ProbeVersionInfo},
 };
 
 }  // namespace

@@ -33,3 +33,20 @@ int ProbeWindow(int argc, wchar_t** argv);
 
 // folder CSIDL: the special folder's current path.
 int ProbeFolder(int argc, wchar_t** argv);
+
+// station: prints "visible" or "hidden" for the probe's own window station
+// and returns 1 or 0 (2 when its flags cannot be read).
+int ProbeStation(int argc, wchar_t** argv);
+
+// hidden-station SECONDS PROGRAM [ARGS...]: starts PROGRAM in the current
+// folder on a new window station and desktop (CreateWindowStationW,
+// CreateDesktopW, STARTUPINFOW.lpDesktop), prints "station=hidden" (or
+// "visible") for that station, then "exit=N" when PROGRAM ends within SECONDS,
+// else "timeout" after ending it (return 3).
+int ProbeHiddenStation(int argc, wchar_t** argv);
+
+// version-info PATH: "file-version=", "product-version=", "file-type=",
+// "file-os=", "file-flags=", "translation=" (language and code page as eight
+// hex digits) and one "Name=text" line per string found; nonzero when the
+// file has no version resource.
+int ProbeVersionInfo(int argc, wchar_t** argv);

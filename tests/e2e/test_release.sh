@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# ./scripts/release.sh on a copy of these sources committed to a repository of
+# its own: signed with a throwaway self-signed certificate, verified, installed
+# under Wine, and the same bytes as the reproducible build once the signature
+# is removed; unsigned when no certificate is given; refused on a dirty tree.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+qf_e2e_start
+
+work=$QF_BUILD_DIR/release-test-${QF_WINE_ARCH:-win32}
+rm -rf "$work"
+mkdir -p "$work/home" "$work/cert" "$work/repo"
+label=$(sed -n 's/^QF_DISPLAY_VERSION:STRING=//p' "$QF_BUILD_DIR/CMakeCache.txt")
+
+# The sources as they are now (committed or not), as one commit.
+(cd "$QF_SOURCE_DIR" && git ls-files -co --exclude-standard -z | xargs -0 cp --parents -t "$work/repo")
+export GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null
+git_repo() { HOME=$work/home git -C "$work/repo" -c user.name=release-test -c user.email=release-test@invalid "$@"; }
+git_repo init -q && git_repo add -A && git_repo commit -qm "release under test"
+
+# release ENV...: runs the copy's release script; its output in RELEASE, its exit code in RELEASE_EXIT.
+release() {
+    RELEASE_EXIT=0
+    RELEASE=$(cd "$work/repo" && env HOME="$work/home" QF_DISPLAY_VERSION="$label" "$@" ./scripts/release.sh 2>&1) ||
+        RELEASE_EXIT=$?
+}
+dist=$work/repo/dist
+
+qf_case "signed release"
+openssl req -x509 -newkey rsa:2048 -sha256 -days 2 -nodes -subj "/CN=Quillfern Release Test" \
+    -addext "extendedKeyUsage=codeSigning" -keyout "$work/cert/key.pem" -out "$work/cert/cert.pem" 2>/dev/null
+printf 'release-test-password' >"$work/cert/password"
+openssl pkcs12 -export -inkey "$work/cert/key.pem" -in "$work/cert/cert.pem" \
+    -passout file:"$work/cert/password" -out "$work/cert/cert.p12"
+release QF_SIGN_PKCS12="$work/cert/cert.p12" QF_SIGN_PASSWORD_FILE="$work/cert/password" \
+    QF_SIGN_CAFILE="$work/cert/cert.pem"
+qf_expect_eq "release exit code" 0 "$RELEASE_EXIT"
+qf_expect_contains "release says" "signed (SHA-256) and verified" "$RELEASE"
+verified=$(osslsigncode verify -in "$dist/quillfern-setup.exe" -CAfile "$work/cert/cert.pem" 2>&1)
+qf_expect_eq "osslsigncode verify" 0 "$?"
+qf_expect_contains "signer" "CN=Quillfern Release Test" "$verified"
+qf_expect_contains "digest" "SHA256" "$verified"
+qf_expect_eq "checksums" "quillfern-setup.exe: OK" "$(cd "$dist" && sha256sum -c SHA256SUMS 2>&1)"
+osslsigncode remove-signature -in "$dist/quillfern-setup.exe" -out "$work/unsigned.exe" >/dev/null 2>&1
+qf_expect_eq "without its signature, the reproducible bytes" "same" "$(cmp -s "$work/unsigned.exe" "$QF_EXE" && echo same)"
+qf_expect_eq "the signature was there to remove" "different" "$(cmp -s "$dist/quillfern-setup.exe" "$QF_EXE" || echo different)"
+
+qf_case "the signed program installs"
+qf_reset
+cp "$dist/quillfern-setup.exe" "$(qf_unix_path "$QF_SETUP_DIR")/quillfern-setup.exe"
+qf_run_setup --silent '--path=C:\Q'
+qf_expect_eq "exit code" 1 "$QF_EXIT"
+qf_expect_file 'C:\Q\moxalo.exe'
+
+qf_case "no password file"
+release QF_SIGN_PKCS12="$work/cert/cert.p12"
+qf_expect_eq "release exit code" 1 "$RELEASE_EXIT"
+qf_expect_contains "release says" "QF_SIGN_PASSWORD_FILE must name" "$RELEASE"
+
+qf_case "unsigned release without a certificate"
+release
+qf_expect_eq "release exit code" 0 "$RELEASE_EXIT"
+qf_expect_contains "release says" "this release is NOT signed" "$RELEASE"
+qf_expect_eq "the reproducible bytes" "same" "$(cmp -s "$dist/quillfern-setup.exe" "$QF_EXE" && echo same)"
+qf_expect_eq "checksums" "quillfern-setup.exe: OK" "$(cd "$dist" && sha256sum -c SHA256SUMS 2>&1)"
+
+qf_case "a tree with uncommitted changes is refused"
+printf 'change\n' >>"$work/repo/README.md"
+rm -rf "$dist"
+release
+qf_expect_eq "release exit code" 1 "$RELEASE_EXIT"
+qf_expect_contains "release says" "uncommitted changes" "$RELEASE"
+qf_expect_eq "no release written" "absent" "$([ -e "$dist/quillfern-setup.exe" ] || echo absent)"
+
+[ "$QF_FAILED" -ne 0 ] || rm -rf "$work"
