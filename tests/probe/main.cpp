@@ -15,9 +15,13 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {L"folder", ProbeFolder},          {L"hold-file", ProbeHoldFile},
-    {L"message-box", ProbeMessageBox}, {L"reg-dump", ProbeRegistryDump},
-    {L"read-link", ProbeReadLink},     {L"window", ProbeWindow},
+    {L"folder", ProbeFolder},
+    {L"hold-file", ProbeHoldFile},
+    {L"message-box", ProbeMessageBox},
+    {L"reg-dump", ProbeRegistryDump},
+    {L"reg-delete", ProbeRegistryDelete},
+    {L"read-link", ProbeReadLink},
+    {L"window", ProbeWindow},
 };
 
 }  // namespace
