@@ -145,22 +145,23 @@ qf_make_payload() {
 # qf_reg_delete 'HKCU\path': removes a key tree, if it is there.
 qf_reg_delete() { wine reg delete "$1" /f >/dev/null 2>&1 || true; }
 
-# qf_reset: back to a prefix that never saw the setup program.
+# qf_reset: back to a prefix that never saw the setup program. The registry
+# is put back by one probe run (a Wine process start costs far more than the
+# deletions); it creates nothing, so a key a case removed stays removed.
 qf_reset() {
-    local key
-    for key in 'HKCU\Software\Clients\StartMenuInternet' 'HKLM\Software\Clients\StartMenuInternet' \
+    local status=0
+    qf_probe reg-delete \
+        'HKCU\Software\Clients\StartMenuInternet' 'HKLM\Software\Clients\StartMenuInternet' \
         'HKCU\Software\Classes\QuillfernHTM' 'HKLM\Software\Classes\QuillfernHTM' \
         'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillfern' \
-        'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillfern'; do
-        qf_reg_delete "$key"
-    done
-    wine reg delete 'HKCU\Software\RegisteredApplications' /v Quilfern /f >/dev/null 2>&1 || true
-    wine reg delete 'HKLM\Software\RegisteredApplications' /v Quilfern /f >/dev/null 2>&1 || true
-    wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts' \
-        /v 'Segoe UI Emoji   (TrueType)' /f >/dev/null 2>&1 || true
+        'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillfern' \
+        'HKCU\Software\RegisteredApplications|Quilfern' 'HKLM\Software\RegisteredApplications|Quilfern' \
+        'HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts|Segoe UI Emoji   (TrueType)' \
+        >/dev/null || status=1
     rm -rf "$(qf_unix_path 'C:\Q')" "$(qf_unix_path 'C:\Program Files\Quillfern')" \
         "$(qf_unix_path 'C:\windows\Fonts\NotoEmoji.ttf')"
     qf_make_payload
+    return $status
 }
 
 # --- running the programs ----------------------------------------------------

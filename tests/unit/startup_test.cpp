@@ -66,7 +66,7 @@ const Case kCases[] = {
      2,
      false,
      nullptr,
-     nullptr,
+     "C:\\Q",
      InstallScope::PerUser},
     {"SilentSystemLevelUsesProgramFiles",
      {u"--silent", u"--system-level"},
