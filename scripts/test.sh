@@ -5,11 +5,11 @@
 # registry, checks of the built executable, and end-to-end runs of
 # quillfern-setup.exe under Wine.
 #
-# The Windows build compiles while the native layers run. Everything the run
-# writes stays under build/ (this run's logs and counts in build/test-run/,
-# the reliability table in build/reliability/table.md). The last line is the
-# verdict, "N passed, N failed", counting cases across all layers; the exit
-# status is non-zero when anything failed.
+# The Windows build and the Wine tests run while the native layers do.
+# Everything the run writes stays under build/ (this run's logs and counts in
+# build/test-run/, the reliability table in build/reliability/table.md). The
+# last line is the verdict, "N passed, N failed", counting cases across all
+# layers; the exit status is non-zero when anything failed.
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -122,16 +122,21 @@ git diff --quiet HEAD 2>/dev/null || commit+=" with uncommitted changes"
 echo "$commit" >build/reliability/commit
 
 started=$(date +%s)
-layer "Windows build (in the background; log: $run/windows-build.log)" windows_build \
-    >"$run/windows-build.log" 2>&1 &
-windows_build_pid=$!
+# The Windows side in the background: the build, then the Wine tests, which
+# mostly wait on Wine and the display while the native layers use the CPU.
+(
+    layer "Windows build" windows_build >"$run/windows-build.log" 2>&1
+    layer "Windows tests under Wine (windows-tests preset)" windows_tests >"$run/windows-tests.log" 2>&1
+) &
+windows_pid=$!
+echo "=== the Windows build and then the Wine tests run in the background (logs: $run/windows-*.log)"
 layer "native build and tests (host preset, sanitizers)" native
 layer "fuzz gate (fuzz preset: libFuzzer, sanitizers)" fuzz_gate
 layer "Valgrind memcheck of the native suites (host-valgrind preset)" valgrind_suites
-echo "=== waiting for the Windows build"
-wait "$windows_build_pid"
+echo "=== waiting for the Windows build and tests"
+wait "$windows_pid"
 tail -n 3 "$run/windows-build.log"
-layer "Windows tests under Wine (windows-tests preset)" windows_tests
+cat "$run/windows-tests.log"
 
 ./scripts/reliability-table.sh --write
 
