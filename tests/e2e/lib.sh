@@ -10,7 +10,8 @@ source "$QF_SOURCE_DIR/scripts/lib/wine.sh"
 QF_PASSED=0
 QF_FAILED=0
 QF_CASE=""
-QF_PROBE_FAILURES=/dev/null # set by qf_e2e_start
+QF_PROBE_FAILURES=/dev/null # failed probe reads since the last check; set by qf_e2e_start
+QF_PROBE_STDERR=/dev/null   # the last probe run's error output; set by qf_e2e_start
 
 # Windows paths the tests use inside the prefix.
 QF_SETUP_DIR='C:\setup'      # the current directory: payload, font, setup program
@@ -26,6 +27,7 @@ qf_e2e_start() {
     qf_xvfb_start || qf_abort "no display"
     qf_prefix_boot || qf_abort "the Wine prefix could not be made"
     QF_PROBE_FAILURES="$QF_BUILD_DIR/wine/e2e-$QF_WINE_ARCH/probe-failures"
+    QF_PROBE_STDERR="$QF_BUILD_DIR/wine/e2e-$QF_WINE_ARCH/probe-stderr"
     : >"$QF_PROBE_FAILURES"
     mkdir -p "$(qf_unix_path "$QF_TOOLS_DIR")" &&
         cp "$QF_PROBE" "$(qf_unix_path "$QF_TOOLS_DIR")/qf-probe.exe" || qf_abort "the probe could not be copied"
@@ -50,7 +52,7 @@ qf_e2e_finish() {
     if [ -s "$QF_PROBE_FAILURES" ]; then
         qf_fail "a probe read failed after the last check: $(tr '\n' ';' <"$QF_PROBE_FAILURES")"
     fi
-    [ "$QF_PROBE_FAILURES" = /dev/null ] || rm -f "$QF_PROBE_FAILURES"
+    [ "$QF_PROBE_FAILURES" = /dev/null ] || rm -f "$QF_PROBE_FAILURES" "$QF_PROBE_STDERR"
     if [ "$status" -ne 0 ] && [ "$QF_FAILED" -eq "$QF_CASE_FAILED_AT" ]; then
         QF_CASE=${QF_CASE:-start}
         qf_fail "the script ended with status $status"
@@ -188,16 +190,23 @@ qf_run_setup() {
 # qf_probe ARGS...: runs the probe in the prefix; its output on stdout. The
 # probe answers with exit code 0 (found) or 1 (not there: "missing", "none",
 # "present"), always with output. Any other ending (the probe or Wine failed,
-# or nothing was printed) is a failed read: its output then ends with a
-# "probe failed" line, which matches no expectation, and the next check fails.
+# or nothing was printed) is a failed read. Wine under load has been seen to
+# lose a start now and then, so a failed read is tried once more; a second
+# failure ends the output with a "probe failed" line, which matches no
+# expectation, and is recorded so that the next check fails.
 qf_probe() {
-    local output status=0
-    output=$(wine "$QF_TOOLS_DIR\\qf-probe.exe" "$@" 2>/dev/null) || status=$?
-    output=${output//$'\r'/}
+    local output status attempt
+    for attempt in 1 2; do
+        status=0
+        output=$(wine "$QF_TOOLS_DIR\\qf-probe.exe" "$@" 2>"$QF_PROBE_STDERR") || status=$?
+        output=${output//$'\r'/}
+        [ "$status" -le 1 ] && [ -n "$output" ] && break
+    done
     [ -n "$output" ] && printf '%s\n' "$output"
     if [ "$status" -gt 1 ] || [ -z "$output" ]; then
         echo "probe failed (exit $status): $*"
-        echo "probe $* (exit $status, ${#output} bytes)" >>"$QF_PROBE_FAILURES"
+        echo "probe $* (exit $status, ${#output} bytes, twice; $(grep -v 'working directory' "$QF_PROBE_STDERR" | tail -n 1))" \
+            >>"$QF_PROBE_FAILURES"
     fi
     return "$status"
 }
