@@ -46,6 +46,12 @@ fuzzers=(
     "earlier_registrations|fuzz: removal of earlier registrations|fuzz-earlier-registrations|3000"
 )
 
+# The gate also fixes the address layout: the fuzzers learn from the values
+# the code compares, pointers among them, so with addresses that change from
+# run to run the same seed would take another path.
+fixed_layout=()
+[ $gate -eq 1 ] && fixed_layout=(setarch "$(uname -m)" -R)
+
 status=0
 for entry in "${fuzzers[@]}"; do
     IFS='|' read -r name family file gate_runs <<<"$entry"
@@ -58,11 +64,12 @@ for entry in "${fuzzers[@]}"; do
     [ -f "tests/fuzz/$name.dict" ] && options+=(-dict="tests/fuzz/$name.dict")
     if [ $gate -eq 1 ]; then
         # New inputs go to an emptied folder of the build, so every gate
-        # starts from the same inputs; with a fixed seed and a fixed number of
-        # runs, libFuzzer takes the same path each time.
+        # starts from the same inputs; with a fixed seed, a fixed number of
+        # runs, no timed re-reading of that folder and the fixed address
+        # layout, libFuzzer takes the same path each time.
         corpus=$build/gate/$name
         rm -rf "$corpus"
-        options+=(-seed=1 -runs="$gate_runs")
+        options+=(-seed=1 -runs="$gate_runs" -reload=0)
         what="replay of $(find "${inputs[@]}" -type f | wc -l) seeds and findings, then $gate_runs inputs from seed 1"
     else
         corpus=$build/corpus/$name
@@ -74,7 +81,7 @@ for entry in "${fuzzers[@]}"; do
     echo "--- fuzz_$name: $what"
     rm -f "$build/artifacts/$name-"*
     # New inputs go to the first folder only; the seeds stay untouched.
-    if "$build/tests/fuzz/fuzz_$name" "${options[@]}" "$corpus" "${inputs[@]}" >"$log" 2>&1; then
+    if "${fixed_layout[@]}" "$build/tests/fuzz/fuzz_$name" "${options[@]}" "$corpus" "${inputs[@]}" >"$log" 2>&1; then
         runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
         # The seeds must have been read and run: a gate that ran nothing passes nothing.
         read_inputs=$(awk '/^INFO: *[0-9]+ files found in / { sum += $2 } END { print sum + 0 }' "$log")
