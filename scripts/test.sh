@@ -51,6 +51,7 @@ native() {
 }
 
 fuzz_gate() {
+    rm -f build/fuzz/verdicts # a gate that stops before its fuzzers leaves none
     ./scripts/fuzz.sh --gate
     local passed failed
     passed=$(grep -c '|passed$' build/fuzz/verdicts 2>/dev/null)
