@@ -1,52 +1,165 @@
 #!/usr/bin/env bash
-# Every test layer: native unit and registry contract tests (ASan + UBSan), a
-# short fuzzing of the command line and the registration code, the native
-# suites again under Valgrind, the same registry contract against Wine's real
+# Every test layer: native unit and registry contract tests (ASan + UBSan), the
+# fuzzers' gate (seeds, earlier findings and fixed seeds), the native suites
+# again under Valgrind, the same registry contract against Wine's real
 # registry, checks of the built executable, and end-to-end runs of
 # quillfern-setup.exe under Wine.
-set -euo pipefail
+#
+# The Windows build and the Wine tests run while the native layers do.
+# Everything the run writes stays under build/ (this run's logs and counts in
+# build/test-run/, the reliability table in build/reliability/table.md). The
+# last line is the verdict, "N passed, N failed", counting cases across all
+# layers; the exit status is non-zero when anything failed.
+set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-./scripts/install-deps.sh
+run=build/test-run
+rm -rf "$run"
+mkdir -p "$run" build/reliability
+rm -f build/reliability/*.txt build/reliability/table.md
 
-echo "=== native build and tests (host preset, sanitizers)"
-cmake --preset host >/dev/null
-cmake --build --preset host
-ctest --preset host
+# layer NAME COMMAND...: runs one layer, keeping its time; the command leaves
+# "PASSED FAILED" in $run/NAME.count (nothing there counts as one failure).
+layer() {
+    local name=$1 started
+    shift
+    started=$(date +%s)
+    echo "=== $name"
+    "$@"
+    echo "$name|$(($(date +%s) - started))" >>"$run/times"
+}
 
-echo "=== fuzzing: each fuzzer 20 s from its seeds (fuzz preset: libFuzzer, sanitizers)"
-./scripts/fuzz.sh --quick 20
+# count NAME PASSED FAILED
+count() { echo "$2 $3" >"$run/$1.count"; }
 
-echo "=== Valgrind memcheck of the native suites (host-valgrind preset, no sanitizers)"
-cmake --preset host-valgrind >/dev/null
-cmake --build --preset host-valgrind
-mkdir -p build/reliability
-valgrind_tests=0
-for suite in unit_tests contract_tests; do
-    log=build/valgrind/$suite.valgrind.log
-    if ! valgrind --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite,indirect \
-        --suppressions=tests/fuzz/valgrind.supp "build/valgrind/tests/$suite" --gtest_brief=1 \
-        >"$log" 2>&1; then
-        tail -n 60 "$log" >&2
-        echo "valgrind: native suite|$valgrind_tests|FAILED: see $log" \
-            >build/reliability/valgrind-native-suite.txt
-        exit 1
+# ctest_counted NAME PRESET [ctest options]: runs a test preset and counts its
+# cases from CTest's JUnit file.
+ctest_counted() {
+    local name=$1 preset=$2 junit="$PWD/$run/$1.xml"
+    shift 2
+    ctest --preset "$preset" --output-junit "$junit" \
+        --test-output-size-passed 4000000 --test-output-size-failed 4000000 "$@"
+    count "$name" $(python3 scripts/lib/count_cases.py "$junit")
+}
+
+native() {
+    if cmake --preset host >/dev/null && cmake --build --preset host; then
+        ctest_counted native host
+    else
+        count native 0 1
     fi
-    ran=$(sed -n 's/^\[==========\] \([0-9]*\) tests\{0,1\} from .* ran\..*/\1/p' "$log")
-    echo "$suite: ${ran:-?} tests, no Memcheck error, no leak"
-    valgrind_tests=$((valgrind_tests + ${ran:-0}))
+}
+
+fuzz_gate() {
+    rm -f build/fuzz/verdicts # a gate that stops before its fuzzers leaves none
+    ./scripts/fuzz.sh --gate
+    local passed failed
+    passed=$(grep -c '|passed$' build/fuzz/verdicts 2>/dev/null)
+    failed=$(grep -c '|failed$' build/fuzz/verdicts 2>/dev/null)
+    [ $((${passed:-0} + ${failed:-0})) -eq 0 ] && failed=1
+    count fuzz "${passed:-0}" "${failed:-0}"
+}
+
+valgrind_suites() {
+    local passed=0 failed=0 suite log ran tests=0
+    if ! cmake --preset host-valgrind >/dev/null || ! cmake --build --preset host-valgrind; then
+        count valgrind 0 2
+        return
+    fi
+    for suite in unit_tests contract_tests; do
+        log=build/valgrind/$suite.valgrind.log
+        ran=""
+        if valgrind --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite,indirect \
+            --suppressions=tests/fuzz/valgrind.supp "build/valgrind/tests/$suite" --gtest_brief=1 \
+            >"$log" 2>&1; then
+            ran=$(sed -n 's/^\[==========\] \([0-9]*\) tests\{0,1\} from .* ran\..*/\1/p' "$log")
+        fi
+        if [ -n "$ran" ] && [ "$ran" -gt 0 ]; then
+            echo "$suite: $ran tests, no Memcheck error, no leak"
+            passed=$((passed + 1))
+            tests=$((tests + ran))
+        else
+            tail -n 60 "$log" >&2
+            echo "$suite: FAILED (see $log)" >&2
+            failed=$((failed + 1))
+        fi
+    done
+    if [ "$failed" -eq 0 ]; then
+        echo "valgrind: native suite|$tests|no error, no leak" >build/reliability/valgrind-native-suite.txt
+    else
+        echo "valgrind: native suite|$tests|FAILED: see build/valgrind/*.valgrind.log" \
+            >build/reliability/valgrind-native-suite.txt
+    fi
+    count valgrind "$passed" "$failed"
+}
+
+# The Windows build: the product and its tests, built once (the
+# reproducibility check compares one clean build with it).
+windows_build() {
+    if cmake --preset windows-tests >/dev/null && cmake --build --preset windows-tests; then
+        echo ok >"$run/windows-build.ok"
+    else
+        count windows-build 0 1
+    fi
+}
+
+# The Wine tests: each prefix's tests take turns, the prefixes' suites and the
+# checks of the executable run side by side.
+windows_tests() {
+    if [ ! -f "$run/windows-build.ok" ]; then
+        echo "the Windows build failed: no Windows test ran (see $run/windows-build.log)" >&2
+        count windows-tests 0 1
+        return
+    fi
+    ctest_counted windows-tests windows-tests -j3
+}
+
+if ! ./scripts/install-deps.sh; then
+    echo "0 passed, 1 failed"
+    exit 1
+fi
+commit=$(git rev-parse --short HEAD 2>/dev/null || echo unknown)
+git diff --quiet HEAD 2>/dev/null || commit+=" with uncommitted changes"
+echo "$commit" >build/reliability/commit
+
+started=$(date +%s)
+# The Windows side in the background: the build, then the Wine tests, which
+# mostly wait on Wine and the display while the native layers use the CPU.
+(
+    layer "Windows build" windows_build >"$run/windows-build.log" 2>&1
+    layer "Windows tests under Wine (windows-tests preset)" windows_tests >"$run/windows-tests.log" 2>&1
+) &
+windows_pid=$!
+echo "=== the Windows build and then the Wine tests run in the background (logs: $run/windows-*.log)"
+layer "native build and tests (host preset, sanitizers)" native
+layer "fuzz gate (fuzz preset: libFuzzer, sanitizers)" fuzz_gate
+layer "Valgrind memcheck of the native suites (host-valgrind preset)" valgrind_suites
+echo "=== waiting for the Windows build and tests"
+wait "$windows_pid"
+tail -n 3 "$run/windows-build.log"
+cat "$run/windows-tests.log"
+
+./scripts/reliability-table.sh --write
+
+passed=0
+failed=0
+echo
+echo "=== times and cases"
+while IFS='|' read -r name seconds; do
+    short=${name%% (*}
+    printf '%-40s %4ss\n' "$short" "$seconds"
+done <"$run/times"
+for file in native fuzz valgrind windows-build windows-tests; do
+    [ -f "$run/$file.count" ] || continue
+    read -r p f <"$run/$file.count"
+    printf '%-40s %s passed, %s failed\n' "$file" "$p" "$f"
+    passed=$((passed + p))
+    failed=$((failed + f))
 done
-echo "valgrind: native suite|$valgrind_tests|no error, no leak" \
-    >build/reliability/valgrind-native-suite.txt
-
-echo "=== the product (windows preset)"
-cmake --preset windows >/dev/null
-cmake --build --preset windows
-
-echo "=== Windows tests under Wine (windows-tests preset)"
-cmake --preset windows-tests >/dev/null
-cmake --build --preset windows-tests
-ctest --preset windows-tests
-
-echo "=== the reliability table in README.md, from the families that ran (build/reliability/)"
-./scripts/reliability-table.sh
+for file in native fuzz valgrind windows-tests; do
+    # A layer that left no count did not finish.
+    [ -f "$run/$file.count" ] || { echo "$file: no result" >&2; failed=$((failed + 1)); }
+done
+printf '%-40s %4ss\n' "whole run" "$(($(date +%s) - started))"
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,13 +1,21 @@
-# Shared by the demo and the tests: an isolated 32-bit Wine prefix under the
+# Shared by the demo and the tests: an isolated Wine prefix under the
 # build folder, its own HOME, and its own Xvfb display. Never touches the
 # user's own prefix or home. Source it, then call the functions.
 
-# qf_wine_env DIR: use DIR as the prefix's home (the prefix is DIR/prefix).
+# qf_wine_env DIR [ARCH]: use DIR as the prefix's home (the prefix is
+# DIR/prefix); ARCH is win32 (the default) or win64. The prefix path is kept
+# in QF_PREFIX: the functions below that delete anything in a prefix work only
+# on the one set here, never on a WINEPREFIX that came from elsewhere.
 qf_wine_env() {
-    local dir=$1
+    local dir=$1 arch=${2:-win32}
+    case "$dir" in
+        /*) ;;
+        *) echo "qf_wine_env: $dir is not an absolute path" >&2; return 1 ;;
+    esac
     mkdir -p "$dir/home"
-    export WINEPREFIX="$dir/prefix"
-    export WINEARCH=win32
+    QF_PREFIX="$dir/prefix"
+    export WINEPREFIX="$QF_PREFIX"
+    export WINEARCH=$arch
     export WINEDEBUG=-all
     export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
     export HOME="$dir/home"
@@ -16,16 +24,31 @@ qf_wine_env() {
     mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 }
 
-# qf_xvfb_start: starts Xvfb on a free display and exports DISPLAY.
+# qf_xvfb_start [SECONDS]: starts Xvfb on a free display and exports DISPLAY.
+# Xvfb writes the display number it chose into a file; a server that dies or
+# stays silent for SECONDS (default 30) fails the start instead of hanging it.
 qf_xvfb_start() {
-    local fifo
-    fifo=$(mktemp -u "${TMPDIR:-/tmp}/qf-xvfb.XXXXXX")
-    mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    local limit=${1:-30} number_file number="" waited=0
+    number_file=$(mktemp "${TMPDIR:-/tmp}/qf-xvfb.XXXXXX")
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
     QF_XVFB_PID=$!
-    local number
-    read -r number <"$fifo"
-    rm -f "$fifo"
+    while [ "$waited" -lt $((limit * 10)) ]; do
+        number=$(head -n 1 "$number_file")
+        [ -n "$number" ] && break
+        kill -0 "$QF_XVFB_PID" 2>/dev/null || break
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    rm -f "$number_file"
+    case "$number" in
+        '' | *[!0-9]*)
+            echo "qf_xvfb_start: Xvfb gave no display within ${limit}s" >&2
+            kill "$QF_XVFB_PID" 2>/dev/null
+            wait "$QF_XVFB_PID" 2>/dev/null
+            QF_XVFB_PID=
+            return 1
+            ;;
+    esac
     export DISPLAY=":$number"
 }
 
@@ -42,26 +65,49 @@ qf_wine_stop() {
 
 # qf_prefix_boot: makes the prefix once. The program deletes folders, so the
 # Z: drive (the host's root) is removed and the user folders become real
-# folders inside the prefix instead of links to HOME.
+# folders inside the prefix instead of links to HOME. Every step is checked:
+# a prefix is marked ready (.qf-ready) only when all of them worked, so that a
+# failed boot is made again by the next run instead of being used. Nonzero,
+# with a message, when a step fails.
 qf_prefix_boot() {
-    if [ ! -f "$WINEPREFIX/.qf-ready" ]; then
-        rm -rf "$WINEPREFIX"
-        wineboot -i >/dev/null 2>&1
-        wineserver -w
-        rm -f "$WINEPREFIX/dosdevices/z:"
+    if [ -z "${QF_PREFIX:-}" ] || [ "${WINEPREFIX:-}" != "$QF_PREFIX" ]; then
+        echo "qf_prefix_boot: call qf_wine_env first; WINEPREFIX is not the tests' own prefix" >&2
+        return 1
+    fi
+    if [ ! -f "$QF_PREFIX/.qf-ready" ]; then
+        rm -rf "${QF_PREFIX:?}"
+        qf_boot_step "wineboot" wineboot -i || return 1
+        qf_boot_step "the first Wine session's end" wineserver -w || return 1
+        [ -f "$QF_PREFIX/system.reg" ] && [ -d "$QF_PREFIX/drive_c/windows" ] ||
+            { echo "qf_prefix_boot: wineboot left no registry or Windows folder in $QF_PREFIX" >&2; return 1; }
+        rm -f "$QF_PREFIX/dosdevices/z:"
         local link
-        for link in "$WINEPREFIX"/drive_c/users/*/*; do
+        for link in "$QF_PREFIX"/drive_c/users/*/*; do
             if [ -L "$link" ]; then
                 rm -f "$link"
-                mkdir -p "$link"
+                mkdir -p "$link" || return 1
             fi
         done
         # No window manager: without this Wine waits at exit of a windowed program.
-        wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
-        wineserver -w
-        touch "$WINEPREFIX/.qf-ready"
+        qf_boot_step "the X11 driver setting" \
+            wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f || return 1
+        qf_boot_step "the registry's save" wineserver -w || return 1
+        touch "$QF_PREFIX/.qf-ready"
     fi
-    rm -f "$WINEPREFIX/dosdevices/z:"
+    rm -f "$QF_PREFIX/dosdevices/z:"
+    [ ! -e "$QF_PREFIX/dosdevices/z:" ] && [ ! -L "$QF_PREFIX/dosdevices/z:" ]
+}
+
+# qf_boot_step WHAT COMMAND...: runs one step of the prefix's making; its
+# output is shown only when it fails.
+qf_boot_step() {
+    local what=$1 output
+    shift
+    if ! output=$("$@" 2>&1); then
+        echo "qf_prefix_boot: $what failed in $QF_PREFIX:" >&2
+        printf '%s\n' "$output" | tail -n 20 >&2
+        return 1
+    fi
 }
 
 # qf_set_windows_version VERSION: winxp, win7, win81 or win10.
@@ -73,5 +119,5 @@ qf_set_windows_version() {
 qf_unix_path() {
     local p=${1#[Cc]:}
     p=${p//\\//}
-    printf '%s/drive_c%s' "$WINEPREFIX" "$p"
+    printf '%s/drive_c%s' "${QF_PREFIX:?qf_wine_env sets the prefix}" "$p"
 }

@@ -24,9 +24,25 @@ size=$(stat -c %s "$exe")
 check "at most 64 KiB (the size budget)" "yes" "$([ -n "$size" ] && [ "$size" -le 65536 ] && echo yes)"
 
 # Imports as "dll!function", compared with the allow-list of XP SP3 exports.
-imports=$(awk '/DLL Name:/ {dll=tolower($3)} /^\t[0-9a-f]+ +[0-9]+ +[A-Za-z_]/ && dll {print dll "!" $3}' <<<"$headers" | LC_ALL=C sort -u)
-unknown=$(LC_ALL=C comm -23 <(echo "$imports") <(grep -v '^#' "$here/xp_sp3_imports.txt" | LC_ALL=C sort -u))
-check "imports missing from Windows XP SP3" "" "$unknown"
+# The check itself must be able to say no: it is also given a program that
+# imports a function Windows XP lacks, an empty allow-list and a listing
+# without imports, and must refuse each.
+allow_list=$here/xp_sp3_imports.txt
+xp_check() { "$here/xp_imports.sh" "$@" 2>&1; echo "exit $?"; }
+check "imports missing from Windows XP SP3" "exit 0" "$(xp_check "$allow_list" <<<"$headers")"
+work=$QF_BUILD_DIR/build-checks
+rm -rf "$work" && mkdir -p "$work"
+printf '#include <windows.h>\nint main(void) { return (int)GetTickCount64(); }\n' >"$work/tick.c"
+if i686-w64-mingw32-gcc -O1 -o "$work/tick.exe" "$work/tick.c"; then
+    check "a Windows Vista import is refused" $'kernel32.dll!GetTickCount64\nexit 1' \
+        "$(xp_check "$allow_list" < <(i686-w64-mingw32-objdump -p "$work/tick.exe") | grep -e GetTickCount64 -e '^exit')"
+else
+    check "a program importing GetTickCount64 builds" "built" "not built"
+fi
+check "an empty allow-list is refused" "exit 3" "$(xp_check /dev/null <<<"$headers" | tail -n 1)"
+check "a listing without imports is refused" "exit 2" \
+    "$(xp_check "$allow_list" < <(i686-w64-mingw32-objdump -f "$exe") | tail -n 1)"
+rm -rf "$work"
 dlls=$(awk '/DLL Name:/ {print tolower($3)}' <<<"$headers" | LC_ALL=C sort -u | tr '\n' ' ')
 check "system DLLs only" "advapi32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll shell32.dll user32.dll " "$dlls"
 

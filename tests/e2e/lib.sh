@@ -10,37 +10,98 @@ source "$QF_SOURCE_DIR/scripts/lib/wine.sh"
 QF_PASSED=0
 QF_FAILED=0
 QF_CASE=""
+QF_PROBE_FAILURES=/dev/null # failed probe reads since the last check; set by qf_e2e_start
+QF_PROBE_STDERR=/dev/null   # the last probe run's error output; set by qf_e2e_start
 
 # Windows paths the tests use inside the prefix.
 QF_SETUP_DIR='C:\setup'      # the current directory: payload, font, setup program
 QF_TOOLS_DIR='C:\qf-tools'   # the probe
 
+# qf_e2e_start: the prefix of this architecture (QF_WINE_ARCH, win32 unless
+# set), a display, the probe, Windows 10 and a reset prefix. A step that fails
+# ends the script at once, as a failed case: no case runs on a broken prefix.
 qf_e2e_start() {
-    qf_wine_env "$QF_BUILD_DIR/wine/e2e"
-    qf_xvfb_start
+    QF_WINE_ARCH=${QF_WINE_ARCH:-win32}
+    qf_wine_env "$QF_BUILD_DIR/wine/e2e-$QF_WINE_ARCH" "$QF_WINE_ARCH" || qf_abort "no Wine environment"
     trap qf_e2e_finish EXIT
-    qf_prefix_boot
-    mkdir -p "$(qf_unix_path "$QF_TOOLS_DIR")"
-    cp "$QF_PROBE" "$(qf_unix_path "$QF_TOOLS_DIR")/qf-probe.exe"
-    qf_set_windows_version win10
-    qf_reset
+    qf_xvfb_start || qf_abort "no display"
+    qf_prefix_boot || qf_abort "the Wine prefix could not be made"
+    QF_PROBE_FAILURES="$QF_BUILD_DIR/wine/e2e-$QF_WINE_ARCH/probe-failures"
+    QF_PROBE_STDERR="$QF_BUILD_DIR/wine/e2e-$QF_WINE_ARCH/probe-stderr"
+    : >"$QF_PROBE_FAILURES"
+    mkdir -p "$(qf_unix_path "$QF_TOOLS_DIR")" &&
+        cp "$QF_PROBE" "$(qf_unix_path "$QF_TOOLS_DIR")/qf-probe.exe" || qf_abort "the probe could not be copied"
+    qf_set_windows_version win10 || qf_abort "the Windows version could not be set"
+    qf_reset || qf_abort "the prefix could not be reset"
 }
 
+# qf_abort WHY: the script cannot go on; counted as one failure.
+qf_abort() {
+    QF_CASE=${QF_CASE:-start}
+    qf_fail "$1"
+    exit 1
+}
+
+# The last line of every end-to-end script counts its cases, the unit that the
+# test run's verdict adds up: "N passed, N failed". A case failed when any of
+# its checks failed; a script that ends early (a crash of the shell, a failed
+# start) fails the case it was in.
 qf_e2e_finish() {
     local status=$?
     qf_wine_stop
-    echo "$QF_PASSED passed, $QF_FAILED failed"
+    if [ -s "$QF_PROBE_FAILURES" ]; then
+        qf_fail "a probe read failed after the last check: $(tr '\n' ';' <"$QF_PROBE_FAILURES")"
+    fi
+    [ "$QF_PROBE_FAILURES" = /dev/null ] || rm -f "$QF_PROBE_FAILURES" "$QF_PROBE_STDERR"
+    if [ "$status" -ne 0 ] && [ "$QF_FAILED" -eq "$QF_CASE_FAILED_AT" ]; then
+        QF_CASE=${QF_CASE:-start}
+        qf_fail "the script ended with status $status"
+    fi
+    qf_close_case
+    echo "checks: $QF_PASSED passed, $QF_FAILED failed"
+    echo "$QF_CASES_PASSED passed, $QF_CASES_FAILED failed"
     [ "$QF_FAILED" -eq 0 ] && [ "$status" -eq 0 ] || exit 1
 }
 
 # --- cases and checks -------------------------------------------------------
 
+QF_CASES_PASSED=0
+QF_CASES_FAILED=0
+QF_CASE_OPEN=0
+QF_CASE_FAILED_AT=0 # QF_FAILED when the open case began
+
 qf_case() {
+    qf_close_case
     QF_CASE=$1
+    QF_CASE_OPEN=1
+    QF_CASE_FAILED_AT=$QF_FAILED
     echo "--- $QF_CASE"
 }
 
-qf_pass() { QF_PASSED=$((QF_PASSED + 1)); }
+# qf_close_case: counts the open case; checks that failed outside any case
+# (while starting) count as one failed case.
+qf_close_case() {
+    if [ "$QF_CASE_OPEN" -eq 1 ] || [ "$QF_FAILED" -gt "$QF_CASE_FAILED_AT" ]; then
+        if [ "$QF_FAILED" -gt "$QF_CASE_FAILED_AT" ]; then
+            QF_CASES_FAILED=$((QF_CASES_FAILED + 1))
+        else
+            QF_CASES_PASSED=$((QF_CASES_PASSED + 1))
+        fi
+    fi
+    QF_CASE_OPEN=0
+    QF_CASE_FAILED_AT=$QF_FAILED
+}
+
+# A check passes only when no probe read failed since the last check: a read
+# that failed must not let an equal (or empty) expectation pass.
+qf_pass() {
+    if [ -s "$QF_PROBE_FAILURES" ]; then
+        qf_fail "a probe read failed: $(tr '\n' ';' <"$QF_PROBE_FAILURES")"
+        : >"$QF_PROBE_FAILURES"
+        return
+    fi
+    QF_PASSED=$((QF_PASSED + 1))
+}
 qf_fail() {
     QF_FAILED=$((QF_FAILED + 1))
     echo "FAIL [$QF_CASE]: $*" >&2
@@ -86,22 +147,23 @@ qf_make_payload() {
 # qf_reg_delete 'HKCU\path': removes a key tree, if it is there.
 qf_reg_delete() { wine reg delete "$1" /f >/dev/null 2>&1 || true; }
 
-# qf_reset: back to a prefix that never saw the setup program.
+# qf_reset: back to a prefix that never saw the setup program. The registry
+# is put back by one probe run (a Wine process start costs far more than the
+# deletions); it creates nothing, so a key a case removed stays removed.
 qf_reset() {
-    local key
-    for key in 'HKCU\Software\Clients\StartMenuInternet' 'HKLM\Software\Clients\StartMenuInternet' \
+    local status=0
+    qf_probe reg-delete \
+        'HKCU\Software\Clients\StartMenuInternet' 'HKLM\Software\Clients\StartMenuInternet' \
         'HKCU\Software\Classes\QuillfernHTM' 'HKLM\Software\Classes\QuillfernHTM' \
         'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillfern' \
-        'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillfern'; do
-        qf_reg_delete "$key"
-    done
-    wine reg delete 'HKCU\Software\RegisteredApplications' /v Quilfern /f >/dev/null 2>&1 || true
-    wine reg delete 'HKLM\Software\RegisteredApplications' /v Quilfern /f >/dev/null 2>&1 || true
-    wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts' \
-        /v 'Segoe UI Emoji   (TrueType)' /f >/dev/null 2>&1 || true
+        'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillfern' \
+        'HKCU\Software\RegisteredApplications|Quilfern' 'HKLM\Software\RegisteredApplications|Quilfern' \
+        'HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts|Segoe UI Emoji   (TrueType)' \
+        >/dev/null || status=1
     rm -rf "$(qf_unix_path 'C:\Q')" "$(qf_unix_path 'C:\Program Files\Quillfern')" \
         "$(qf_unix_path 'C:\windows\Fonts\NotoEmoji.ttf')"
     qf_make_payload
+    return $status
 }
 
 # --- running the programs ----------------------------------------------------
@@ -125,8 +187,32 @@ qf_run_setup() {
     qf_wait_setup
 }
 
-# qf_probe ARGS...: runs the probe in the prefix; its output on stdout.
-qf_probe() { wine "$QF_TOOLS_DIR\\qf-probe.exe" "$@" 2>/dev/null | tr -d '\r'; }
+# qf_probe ARGS...: runs the probe in the prefix; its output on stdout. The
+# probe answers with exit code 0 (found) or 1 (not there: "missing", "none",
+# "present"), always with output. Any other ending (the probe or Wine failed,
+# or nothing was printed) is a failed read. Wine under load has been seen to
+# lose a start now and then, so a failed read is tried once more; a second
+# failure ends the output with a "probe failed" line, which matches no
+# expectation, and is recorded so that the next check fails.
+qf_probe() {
+    local output status attempt
+    for attempt in 1 2; do
+        status=0
+        output=$(wine "$QF_TOOLS_DIR\\qf-probe.exe" "$@" 2>"$QF_PROBE_STDERR") || status=$?
+        output=${output//$'\r'/}
+        [ "$status" -le 1 ] && [ -n "$output" ] && break
+    done
+    [ -n "$output" ] && printf '%s\n' "$output"
+    if [ "$status" -gt 1 ] || [ -z "$output" ]; then
+        echo "probe failed (exit $status): $*"
+        echo "probe $* (exit $status, ${#output} bytes, twice; $(grep -v 'working directory' "$QF_PROBE_STDERR" | tail -n 1))" \
+            >>"$QF_PROBE_FAILURES"
+    fi
+    return "$status"
+}
+
+# qf_read_ok TEXT: whether TEXT came from probe reads that all worked.
+qf_read_ok() { [ -n "$1" ] && ! grep -q '^probe failed ' <<<"$1"; }
 
 # qf_message_box [--press ID] [--wait S]: the caption=, text=, buttons= and
 # owner= lines of the message box on screen.

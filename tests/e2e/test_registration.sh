@@ -60,10 +60,25 @@ qf_expect_eq "uninstall entry of this install" "$(uninstall_rows | with_sizes | 
 qf_expect_eq "old uninstall entry under HKLM" "missing" "$(qf_reg_dump HKLM "$uninstall")"
 expect_layout HKCU
 
+# software_snapshot: every key and value below HKCU\Software and HKLM\Software
+# (which holds HKEY_CLASSES_ROOT), each line led by its root, but for Wine's
+# own settings (Software\Wine), which Wine rewrites as programs start.
+software_snapshot() {
+    local root
+    for root in HKCU HKLM; do qf_reg_dump "$root" Software | sed "s/^/$root /"; done |
+        grep -v -i -E '^HK.. (key|value) Software\\Wine($|[\\|])'
+}
+
 qf_case "--no_registry_writes touches nothing"
 qf_reset
-before=$(qf_reg_dump HKLM Software | md5sum; qf_reg_dump HKCU Software | md5sum)
+before=$(software_snapshot)
+# Both hives were read, not an empty or failed answer that an equally empty
+# answer afterwards would match.
+qf_expect_eq "both hives read" "HKCU key Software|HKLM key Software" \
+    "$(grep -x -E 'HK.. key Software' <<<"$before" | paste -s -d'|')"
 qf_run_setup --silent '--path=C:\Q' --no_registry_writes
 qf_expect_eq "exit code" 1 "$QF_EXIT"
-qf_expect_eq "registry unchanged" "$before" "$(qf_reg_dump HKLM Software | md5sum; qf_reg_dump HKCU Software | md5sum)"
+after=$(software_snapshot)
+qf_expect_eq "registry unchanged" "" "$(diff <(echo "$before") <(echo "$after") | grep '^[<>]' | head -n 8)"
+qf_expect_eq "registry read after the install" "$(wc -l <<<"$before")" "$(wc -l <<<"$after")"
 qf_expect_file 'C:\Q\moxalo.exe'

@@ -8,8 +8,18 @@ qf_e2e_start
 classic='--classic-omnibox --classic-omnibox-border --compact-ui --disable-features=DownloadBubble,TabHoverCards,PowerBookmarksSidePanel --enable-features=QuillfernCustomTabs'
 fonts_key='SOFTWARE\Microsoft\Windows NT\CurrentVersion\Fonts'
 
-# link_of CSIDL: the Windows path of Quillfern.lnk in that special folder.
-link_of() { printf '%s\\Quillfern.lnk' "$(qf_probe folder "$1")"; }
+# link_of CSIDL: the Windows path of Quillfern.lnk in that special folder. A
+# folder that cannot be read is a failed read (the next check fails), never a
+# path where no link will ever be found.
+link_of() {
+    local folder
+    folder=$(qf_probe folder "$1")
+    case "$folder" in
+        [A-Za-z]:\\?*) ;;
+        *) echo "folder $1 read as [$folder]" >>"$QF_PROBE_FAILURES" ;;
+    esac
+    printf '%s\\Quillfern.lnk' "$folder"
+}
 
 remove_links() {
     local csidl
@@ -67,9 +77,14 @@ qf_expect_file 'C:\windows\Fonts\NotoEmoji.ttf'
 qf_expect_no_file "$QF_SETUP_DIR\\NotoEmoji.ttf"
 qf_expect_eq "font value (type, bytes, data)" "1|28|NotoEmoji.ttf" "$(font_value)"
 
+# The first install of this case moves the font away from the setup folder;
+# the second one finds none to move and still records it.
 qf_case "a second install from the same folder"
+qf_reset
 remove_links
-qf_run_setup --silent '--path=C:\Q' --shortcuts --ungoogled
+qf_run_setup --silent '--path=C:\Q' --install_emoji --shortcuts --ungoogled
+qf_expect_eq "exit code of the first install" 1 "$QF_EXIT"
+qf_expect_no_file "$QF_SETUP_DIR\\NotoEmoji.ttf"
 wine reg delete "HKLM\\$fonts_key" /v 'Segoe UI Emoji   (TrueType)' /f >/dev/null 2>&1
 qf_run_setup --silent '--path=C:\Q' --install_emoji --shortcuts
 qf_expect_eq "exit code" 1 "$QF_EXIT"

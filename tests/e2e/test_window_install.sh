@@ -135,7 +135,7 @@ refusal() {
 }
 payload=$(qf_unix_path "$QF_SETUP_DIR\\Quillfern")
 aside="$WINEPREFIX/drive_c/payload-aside"
-# TARGET|WHAT IS BROKEN|CAPTION|TEXT (an empty TEXT: any text)
+# TARGET|WHAT IS BROKEN|CAPTION|TEXT ("refusal": the refusal of TARGET)
 while IFS='|' read -r target broken caption text; do
     qf_case "OK into [$target] with [$broken] fails, a second OK works"
     reset_all
@@ -153,7 +153,7 @@ while IFS='|' read -r target broken caption text; do
     qf_click 1006
     box=$(qf_message_box --wait 60 --press 1)
     qf_expect_eq "caption" "$caption" "$(sed -n 's/^caption=//p' <<<"$box")"
-    [ -n "$text" ] && qf_expect_eq "text" "$text" "$(sed -n 's/^text=//p' <<<"$box")"
+    qf_expect_eq "text" "$text" "$(sed -n 's/^text=//p' <<<"$box")"
     qf_expect_eq "owner" "MyWindowClass" "$(sed -n 's/^owner=//p' <<<"$box")"
     qf_settle
     qf_expect_eq "choices kept" "$choices" "$(qf_option_states)"
@@ -175,7 +175,7 @@ done <<'EOF'
 C:\windows|nothing|Quillfern Setup|refusal
 C:\setup|nothing|Quillfern Setup|refusal
 C:\Q|payload|Error|Error. Win32 error code is 3
-|nothing|Quillfern Setup|
+|nothing|Quillfern Setup|refusal
 EOF
 rm -rf "$aside"
 reset_all

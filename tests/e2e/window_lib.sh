@@ -7,7 +7,7 @@
 # probe's "window" and "control" lines). Nonzero when no window is found.
 qf_window_read() {
     QF_WINDOW=$(qf_probe window "$@")
-    [ -n "$QF_WINDOW" ] && [ "$QF_WINDOW" != none ]
+    qf_read_ok "$QF_WINDOW" && [ "$QF_WINDOW" != none ]
 }
 
 # qf_control_line ID [CLASS]: the control line of the last read with that id

@@ -9,8 +9,11 @@
 int ProbeFolder(int argc, wchar_t** argv) {
     if (argc < 2) return 2;
     wchar_t path[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathW(nullptr, _wtoi(argv[1]), nullptr, SHGFP_TYPE_CURRENT, path))) {
-        return 1;
+    // A folder the shell cannot give is a failed read (3), not an answer: the
+    // tests build link paths from it and must not look in the wrong place.
+    if (FAILED(SHGetFolderPathW(nullptr, _wtoi(argv[1]), nullptr, SHGFP_TYPE_CURRENT, path)) ||
+        path[0] == 0) {
+        return 3;
     }
     PrintLine(path);
     return 0;

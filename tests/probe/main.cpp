@@ -19,6 +19,7 @@ const Command kCommands[] = {
     {L"hold-file", ProbeHoldFile},
     {L"message-box", ProbeMessageBox},
     {L"reg-dump", ProbeRegistryDump},
+    {L"reg-delete", ProbeRegistryDelete},
     {L"read-link", ProbeReadLink},
     {L"window", ProbeWindow},
     {L"station", ProbeStation},

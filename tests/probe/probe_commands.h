@@ -16,6 +16,10 @@ int ProbeMessageBox(int argc, wchar_t** argv);
 // stored sizes read through RegQueryValueExW.
 int ProbeRegistryDump(int argc, wchar_t** argv);
 
+// reg-delete ENTRY...: deletes key trees (ROOT\PATH) and values
+// (ROOT\PATH|NAME); "deleted N, absent N". Nonzero when one is refused.
+int ProbeRegistryDelete(int argc, wchar_t** argv);
+
 // hold-file PATH SECONDS: holds the file open without sharing; prints
 // "holding" once it is open.
 int ProbeHoldFile(int argc, wchar_t** argv);

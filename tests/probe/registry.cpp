@@ -4,6 +4,11 @@
 //   key <path relative to ROOT>
 //   value <path>|<name>|<type>|<size in bytes>|<data: text, or number>
 // A missing key prints "missing" and exits 1.
+//
+// reg-delete ENTRY...: puts the registry back between end-to-end cases in one
+// process. ENTRY is ROOT\PATH (the key with everything below it) or
+// ROOT\PATH|NAME (one value). Creates nothing: a missing key or value is
+// already as wanted.
 #include <windows.h>
 
 #include <string>
@@ -83,4 +88,44 @@ int ProbeRegistryDump(int argc, wchar_t** argv) {
     RegCloseKey(key);
     DumpKey(root, argv[2]);
     return 0;
+}
+
+// Exit codes: 0 every entry deleted or absent, 2 usage, 3 an entry could not
+// be deleted (its line says which and why).
+int ProbeRegistryDelete(int argc, wchar_t** argv) {
+    if (argc < 2) return 2;
+    int deleted = 0;
+    int absent = 0;
+    bool refused = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::wstring entry = argv[i];
+        const std::size_t rootEnd = entry.find(L'\\');
+        if (rootEnd == std::wstring::npos) return 2;
+        HKEY root = RootByName(entry.substr(0, rootEnd));
+        if (root == nullptr) return 2;
+        const std::size_t bar = entry.find(L'|');
+        const std::wstring path = entry.substr(
+            rootEnd + 1, bar == std::wstring::npos ? std::wstring::npos : bar - rootEnd - 1);
+        LONG result = ERROR_SUCCESS;
+        if (bar == std::wstring::npos) {
+            result = RegDeleteTreeW(root, path.c_str());
+        } else {
+            HKEY key = nullptr;
+            result = RegOpenKeyExW(root, path.c_str(), 0, KEY_SET_VALUE, &key);
+            if (result == ERROR_SUCCESS) {
+                result = RegDeleteValueW(key, entry.substr(bar + 1).c_str());
+                RegCloseKey(key);
+            }
+        }
+        if (result == ERROR_SUCCESS) {
+            ++deleted;
+        } else if (result == ERROR_FILE_NOT_FOUND) {
+            ++absent;
+        } else {
+            refused = true;
+            PrintLine(L"refused " + entry + L" (error " + std::to_wstring(result) + L")");
+        }
+    }
+    PrintLine(L"deleted " + std::to_wstring(deleted) + L", absent " + std::to_wstring(absent));
+    return refused ? 3 : 0;
 }

@@ -217,10 +217,15 @@ std::set<StoredRow> ExpectedStoredValues(const std::vector<LayoutRow>& rows,
     return stored;
 }
 
+// The roots each arrangement must give are written out here, not taken from
+// the code that decides them: a wrong decision would otherwise move the
+// expectations along with the writes.
 struct Arrangement {
     const char* name;
     InstallScope scope;
     Dword build;
+    RootKey scopeRoot;
+    RootKey registrationRoot;
 };
 
 void PrintTo(const Arrangement& arrangement, std::ostream* out) {
@@ -231,10 +236,14 @@ class RegistrationWriterLayout : public RegistrationWriter,
                                  public ::testing::WithParamInterface<Arrangement> {};
 
 TEST_P(RegistrationWriterLayout, WritesTheWholeLayoutInOrderAndClosesEveryKey) {
-    const RegistryRoots roots = DetermineRegistryRoots(GetParam().scope, GetParam().build);
+    const Arrangement& arrangement = GetParam();
+    const RegistryRoots decided = DetermineRegistryRoots(arrangement.scope, arrangement.build);
+    ASSERT_EQ(decided.scopeRoot, arrangement.scopeRoot);
+    ASSERT_EQ(decided.registrationRoot, arrangement.registrationRoot);
+    const RegistryRoots roots{arrangement.scopeRoot, arrangement.registrationRoot};
     registry_model::CreateKey(roots.scopeRoot, kRegisteredApplications);
 
-    WriteBrowserRegistration(kTarget, roots);
+    WriteBrowserRegistration(kTarget, decided);
 
     EXPECT_EQ(registry_model::WriteLog(), ExpectedWrites(Layout(), roots));
     for (const LayoutRow& row : Layout()) {
@@ -253,10 +262,14 @@ TEST_P(RegistrationWriterLayout, WritesTheWholeLayoutInOrderAndClosesEveryKey) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arrangements, RegistrationWriterLayout,
-    ::testing::Values(Arrangement{"Win7PerUser", InstallScope::PerUser, kWin7},
-                      Arrangement{"Win7AllUsers", InstallScope::AllUsers, kWin7},
-                      Arrangement{"Win8PerUser", InstallScope::PerUser, kWin8},
-                      Arrangement{"Win8AllUsers", InstallScope::AllUsers, kWin8}),
+    ::testing::Values(Arrangement{"Win7PerUser", InstallScope::PerUser, kWin7, RootKey::CurrentUser,
+                                  RootKey::LocalMachine},
+                      Arrangement{"Win7AllUsers", InstallScope::AllUsers, kWin7,
+                                  RootKey::LocalMachine, RootKey::LocalMachine},
+                      Arrangement{"Win8PerUser", InstallScope::PerUser, kWin8, RootKey::CurrentUser,
+                                  RootKey::CurrentUser},
+                      Arrangement{"Win8AllUsers", InstallScope::AllUsers, kWin8,
+                                  RootKey::LocalMachine, RootKey::LocalMachine}),
     [](const ::testing::TestParamInfo<Arrangement>& info) { return info.param.name; });
 
 TEST_F(RegistrationWriter, FixedTextsAreStoredWithTheirTerminator) {

@@ -22,7 +22,7 @@ struct Case {
     int exitCode;
     bool windowRuns;
     const char16_t* message;  // the single-byte start-up message, or null
-    const char* copiedTo;     // the copy's destination, or null when nothing was copied
+    const char* copiedTo;     // the copy's destination, or null when no copy was started
     InstallScope scope;
 };
 
@@ -66,7 +66,7 @@ const Case kCases[] = {
      2,
      false,
      nullptr,
-     nullptr,
+     "C:\\Q",
      InstallScope::PerUser},
     {"SilentSystemLevelUsesProgramFiles",
      {u"--silent", u"--system-level"},
@@ -145,7 +145,7 @@ TEST_P(StartupTest, EndsWithExitCodeAndMessages) {
     }
     std::vector<std::string> copies = CallsStartingWith({"SHFileOperationW copy"});
     if (c.copiedTo == nullptr) {
-        EXPECT_TRUE(copies.empty() || c.exitCode == 2);
+        EXPECT_TRUE(copies.empty());
     } else {
         ASSERT_EQ(1u, copies.size());
         EXPECT_EQ("SHFileOperationW copy C:\\Setup\\Quillfern\\* -> " + std::string(c.copiedTo),
