@@ -1,13 +1,15 @@
-# Shared by the demo and the tests: an isolated 32-bit Wine prefix under the
-# build folder, its own HOME, and its own Xvfb display. Never touches the
-# user's own prefix or home. Source it, then call the functions.
+# Shared by the demo and the tests: an isolated Wine prefix under the build
+# folder, its own HOME, and its own Xvfb display. Never touches the user's own
+# prefix or home. Source it, then call the functions.
 
-# qf_wine_env DIR: use DIR as the prefix's home (the prefix is DIR/prefix).
+# qf_wine_env DIR [ARCH]: use DIR as the prefix's home (the prefix is
+# DIR/prefix). ARCH: win32 (the default), or win64 for a 64-bit Windows, where
+# the 32-bit setup program runs under WoW64.
 qf_wine_env() {
     local dir=$1
     mkdir -p "$dir/home"
     export WINEPREFIX="$dir/prefix"
-    export WINEARCH=win32
+    export WINEARCH=${2:-win32}
     export WINEDEBUG=-all
     export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
     export HOME="$dir/home"
@@ -74,4 +76,24 @@ qf_unix_path() {
     local p=${1#[Cc]:}
     p=${p//\\//}
     printf '%s/drive_c%s' "$WINEPREFIX" "$p"
+}
+
+# qf_reg ARGS...: Windows' reg tool on the registry as a 32-bit program sees
+# it. On 64-bit Windows that is a view of its own (HKLM\Software of 32-bit
+# programs lies in Wow6432Node), which only the 32-bit tool in SysWOW64 shows.
+qf_reg() {
+    if [ "$WINEARCH" = win64 ]; then
+        wine 'C:\windows\syswow64\reg.exe' "$@"
+    else
+        wine reg "$@"
+    fi
+}
+
+# qf_regedit ARGS...: the registry editor on the same 32-bit view.
+qf_regedit() {
+    if [ "$WINEARCH" = win64 ]; then
+        wine 'C:\windows\syswow64\regedit.exe' "$@"
+    else
+        wine regedit "$@"
+    fi
 }

@@ -20,7 +20,10 @@ check "subsystem minor version" "1" "$(field MinorSubsystemVersion)"
 check "no link time stamp" "00000000" "$(i686-w64-mingw32-objdump -p "$exe" | awk '/^Time\/Date/ {print ($2 == "Thu" && $3 == "Jan" && $4 == "1") ? "00000000" : $0; exit}')"
 
 # Imports as "dll!function", compared with the allow-list of XP SP3 exports.
-imports=$(awk '/DLL Name:/ {dll=tolower($3)} /^\t[0-9a-f]+ +[0-9]+ +[A-Za-z_]/ && dll {print dll "!" $3}' <<<"$headers" | LC_ALL=C sort -u)
+# objdump separates the address from the hint with a tab.
+imports=$(awk '/DLL Name:/ {dll=tolower($3)} /^\t[0-9a-f]+[ \t]+[0-9]+ +[A-Za-z_]/ && dll {print dll "!" $3}' <<<"$headers" | LC_ALL=C sort -u)
+# An empty list would pass the comparison below whatever the program imports.
+check "imports read" "yes" "$(grep -q '^kernel32\.dll!GetCommandLineW$' <<<"$imports" && echo yes)"
 unknown=$(LC_ALL=C comm -23 <(echo "$imports") <(grep -v '^#' "$here/xp_sp3_imports.txt" | LC_ALL=C sort -u))
 check "imports missing from Windows XP SP3" "" "$unknown"
 dlls=$(awk '/DLL Name:/ {print tolower($3)}' <<<"$headers" | LC_ALL=C sort -u | tr '\n' ' ')

@@ -2,10 +2,21 @@
 # Wine prefix under the build folder, with its own HOME and Xvfb display.
 # The prefix is booted once and reused; each case resets what it touches.
 #
-# Environment (set by CTest): QF_BUILD_DIR, QF_SOURCE_DIR, QF_EXE, QF_PROBE.
+# Environment (set by CTest): QF_BUILD_DIR, QF_SOURCE_DIR, QF_EXE, QF_PROBE,
+# and QF_WINE_ARCH: win32 (the default) or win64, the Windows the whole suite
+# runs on, each in a prefix of its own.
 set -uo pipefail
 
 source "$QF_SOURCE_DIR/scripts/lib/wine.sh"
+
+QF_WINE_ARCH=${QF_WINE_ARCH:-win32}
+# The Program Files folder a 32-bit program is given: on 64-bit Windows the
+# x86 one.
+if [ "$QF_WINE_ARCH" = win64 ]; then
+    QF_PROGRAM_FILES='C:\Program Files (x86)'
+else
+    QF_PROGRAM_FILES='C:\Program Files'
+fi
 
 QF_PASSED=0
 QF_FAILED=0
@@ -16,7 +27,7 @@ QF_SETUP_DIR='C:\setup'      # the current directory: payload, font, setup progr
 QF_TOOLS_DIR='C:\qf-tools'   # the probe
 
 qf_e2e_start() {
-    qf_wine_env "$QF_BUILD_DIR/wine/e2e"
+    qf_wine_env "$QF_BUILD_DIR/wine/e2e-$QF_WINE_ARCH" "$QF_WINE_ARCH"
     qf_xvfb_start
     trap qf_e2e_finish EXIT
     qf_prefix_boot
@@ -84,7 +95,7 @@ qf_make_payload() {
 }
 
 # qf_reg_delete 'HKCU\path': removes a key tree, if it is there.
-qf_reg_delete() { wine reg delete "$1" /f >/dev/null 2>&1 || true; }
+qf_reg_delete() { qf_reg delete "$1" /f >/dev/null 2>&1 || true; }
 
 # qf_reset: back to a prefix that never saw the setup program.
 qf_reset() {
@@ -95,11 +106,11 @@ qf_reset() {
         'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillfern'; do
         qf_reg_delete "$key"
     done
-    wine reg delete 'HKCU\Software\RegisteredApplications' /v Quilfern /f >/dev/null 2>&1 || true
-    wine reg delete 'HKLM\Software\RegisteredApplications' /v Quilfern /f >/dev/null 2>&1 || true
-    wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts' \
+    qf_reg delete 'HKCU\Software\RegisteredApplications' /v Quilfern /f >/dev/null 2>&1 || true
+    qf_reg delete 'HKLM\Software\RegisteredApplications' /v Quilfern /f >/dev/null 2>&1 || true
+    qf_reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts' \
         /v 'Segoe UI Emoji   (TrueType)' /f >/dev/null 2>&1 || true
-    rm -rf "$(qf_unix_path 'C:\Q')" "$(qf_unix_path 'C:\Program Files\Quillfern')" \
+    rm -rf "$(qf_unix_path 'C:\Q')" "$(qf_unix_path "$QF_PROGRAM_FILES\\Quillfern")" \
         "$(qf_unix_path 'C:\windows\Fonts\NotoEmoji.ttf')"
     qf_make_payload
 }

@@ -70,7 +70,7 @@ qf_expect_eq "font value (type, bytes, data)" "1|28|NotoEmoji.ttf" "$(font_value
 qf_case "a second install from the same folder"
 remove_links
 qf_run_setup --silent '--path=C:\Q' --shortcuts --ungoogled
-wine reg delete "HKLM\\$fonts_key" /v 'Segoe UI Emoji   (TrueType)' /f >/dev/null 2>&1
+qf_reg delete "HKLM\\$fonts_key" /v 'Segoe UI Emoji   (TrueType)' /f >/dev/null 2>&1
 qf_run_setup --silent '--path=C:\Q' --install_emoji --shortcuts
 qf_expect_eq "exit code" 1 "$QF_EXIT"
 qf_expect_file 'C:\windows\Fonts\NotoEmoji.ttf'

@@ -65,7 +65,7 @@ qf_case "--system-level installs into Program Files"
 qf_reset
 qf_run_setup --silent --system-level '--path=C:\Q'
 qf_expect_eq "exit code" 1 "$QF_EXIT"
-qf_expect_eq "installed files" "$payload_files" "$(qf_files 'C:\Program Files\Quillfern')"
+qf_expect_eq "installed files" "$payload_files" "$(qf_files "$QF_PROGRAM_FILES\\Quillfern")"
 qf_expect_eq "later path ignored" "" "$(qf_files 'C:\Q')"
 
 qf_case "a path with blanks in quotes"

@@ -113,10 +113,10 @@ while IFS='|' read -r arguments clicks root other; do
     # Creation checks the per-user button whatever the scope already holds.
     qf_expect_eq "per-user, all users checked" "1 0" \
         "$(qf_control 1010 check) $(qf_control 1011 check)"
-    qf_expect_eq "path box" 'C:\Program Files\Quillfern' "$(qf_control 1001 text Edit)"
+    qf_expect_eq "path box" "$QF_PROGRAM_FILES\\Quillfern" "$(qf_control 1001 text Edit)"
     for id in $clicks; do qf_click "$id"; done
     press_ok_expecting_success
-    qf_expect_eq "installed files" "$payload_files" "$(qf_files 'C:\Program Files\Quillfern')"
+    qf_expect_eq "installed files" "$payload_files" "$(qf_files "$QF_PROGRAM_FILES\\Quillfern")"
     qf_expect_contains "client under $root" "key Software\\Clients\\StartMenuInternet\\Quilfern" \
         "$(qf_reg_dump "$root" 'Software\Clients\StartMenuInternet')"
     qf_expect_eq "no client under $other" "missing" \

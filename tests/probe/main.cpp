@@ -18,6 +18,7 @@ const Command kCommands[] = {
     {L"folder", ProbeFolder},          {L"hold-file", ProbeHoldFile},
     {L"message-box", ProbeMessageBox}, {L"reg-dump", ProbeRegistryDump},
     {L"read-link", ProbeReadLink},     {L"window", ProbeWindow},
+    {L"short-path", ProbeShortPath},
 };
 
 }  // namespace

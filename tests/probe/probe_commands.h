@@ -33,3 +33,7 @@ int ProbeWindow(int argc, wchar_t** argv);
 
 // folder CSIDL: the special folder's current path.
 int ProbeFolder(int argc, wchar_t** argv);
+
+// short-path PATH: the path's 8.3 form as Windows gives it
+// (GetShortPathNameW); nonzero when Windows gives none.
+int ProbeShortPath(int argc, wchar_t** argv);
