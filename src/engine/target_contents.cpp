@@ -7,10 +7,6 @@ namespace {
 
 using text::PathBuffer;
 
-bool IsDotEntry(const char16_t* name) {
-    return name[0] == u'.' && (name[1] == 0 || (name[1] == u'.' && name[2] == 0));
-}
-
 bool IsBrowser(const platform::FindData& entry) {
     if ((entry.attributes & platform::kFileAttributeDirectory) != 0) return false;
     PathBuffer name;
@@ -54,7 +50,7 @@ bool MayClearTarget(const char16_t* target, const char16_t* payloadFolder) {
     bool partWay = true;
     bool browser = false;
     do {
-        if (IsDotEntry(entry.name)) continue;
+        if (platform::IsDotEntry(entry.name)) continue;
         browser = IsBrowser(entry);
         if (!browser && partWay) partWay = IsInPayload(payloadFolder, entry.name);
     } while (!browser && platform::FindNextFileW(find, &entry) != 0);

@@ -90,4 +90,10 @@ FindHandle FindFirstFileW(const char16_t* pattern, FindData* data);
 int FindNextFileW(FindHandle find, FindData* data);
 void FindClose(FindHandle find);
 
+// "." and "..": the folder itself and its parent, which a listing of any
+// folder but a drive's root starts with.
+inline bool IsDotEntry(const char16_t* name) {
+    return name[0] == u'.' && (name[1] == 0 || (name[1] == u'.' && name[2] == 0));
+}
+
 }  // namespace platform

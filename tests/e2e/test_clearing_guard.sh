@@ -11,7 +11,7 @@
 # would land too deep is refused before anything is created.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/adversarial_lib.sh"
-adv_start "clearing guard ($QF_WINE_ARCH)" "clearing-guard-$QF_WINE_ARCH"
+adv_start "clearing guard" clearing-guard
 
 links_dir='C:\qf-links'
 second_drive="$WINEPREFIX/dosdevices/y:"
@@ -33,12 +33,13 @@ drive_listing() {
         LC_ALL=C sort
 }
 
-# registry_dump: the keys and values of both roots that hold the machine's
-# and the user's settings, as a 32-bit program sees them.
+# registry_dump: every key and value of the user's and the machine's
+# settings, as a 32-bit program sees them; without the plug-and-play state
+# that Wine's device services write into System while a session starts.
 registry_dump() {
-    qf_reg_dump HKLM Software
-    qf_reg_dump HKLM System
     qf_reg_dump HKCU Software
+    qf_reg_dump HKLM Software
+    qf_reg_dump HKLM System | grep -v -E '^(key|value) System\\CurrentControlSet\\(Control\\DeviceClasses|Enum)\\'
 }
 
 # --- the protected folders -----------------------------------------------------
