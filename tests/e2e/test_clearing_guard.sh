@@ -2,9 +2,8 @@
 # What unattended installs of the real quillfern-setup.exe under Wine refuse
 # to clear. Every folder of the system, the user and the setup files, reached
 # by every name Wine can give it (its 8.3 name, another drive letter for the
-# same drive, a link inside the drive, a share of this machine, "\\?\" and
-# "\\.\" forms, forward slashes, a trailing dot or blank, relative and
-# drive-relative paths), is refused with exit code 2 and the message, and not
+# same drive, a link inside the drive, "\\?\" and "\\.\" forms, forward
+# slashes, a trailing dot or blank, relative and drive-relative paths), is refused with exit code 2 and the message, and not
 # one file on the drive nor one registry key changes. A folder of the user's
 # files and a file are refused too; an empty folder, an earlier installation
 # and one stopped part-way are installed over; a relative target whose files
@@ -15,13 +14,9 @@ adv_start "clearing guard" clearing-guard
 
 links_dir='C:\qf-links'
 second_drive="$WINEPREFIX/dosdevices/y:"
-# Wine finds a share \\server\share in dosdevices/unc/server/share: this one
-# is the administrative share of drive C: of this machine.
-share_dir="$WINEPREFIX/dosdevices/unc"
 ADV_CLEANUP="guard_cleanup"
 guard_cleanup() {
-    rm -rf "$(qf_unix_path "$links_dir")" "$share_dir" "$second_drive" \
-        "$(qf_unix_path 'C:\Q')"
+    rm -rf "$(qf_unix_path "$links_dir")" "$second_drive" "$(qf_unix_path 'C:\Q')"
     qf_reset
 }
 
@@ -34,12 +29,13 @@ drive_listing() {
 }
 
 # registry_dump: every key and value of the user's and the machine's
-# settings, as a 32-bit program sees them; without the plug-and-play state
-# that Wine's device services write into System while a session starts.
+# software settings (HKEY_CLASSES_ROOT is a view of them), as a 32-bit
+# program sees them; without the copy of the display settings that Wine
+# writes anew whenever its session starts. (HKLM\System holds nothing but
+# Wine's session and device state, rewritten at each start.)
 registry_dump() {
-    qf_reg_dump HKCU Software
+    qf_reg_dump HKCU Software | grep -v -F 'Software\Wine\Temporary System Parameters'
     qf_reg_dump HKLM Software
-    qf_reg_dump HKLM System | grep -v -E '^(key|value) System\\CurrentControlSet\\(Control\\DeviceClasses|Enum)\\'
 }
 
 # --- the protected folders -----------------------------------------------------
@@ -59,9 +55,11 @@ folders+=(
     "the payload|$QF_SETUP_DIR\\Quillfern"
 )
 
-mkdir -p "$(qf_unix_path "$links_dir")" "$share_dir/localhost"
+# Another drive letter for the same folders, as SUBST or a drive mapped to
+# \\machine\C$ gives. (Wine reaches no share of its own machine: those names
+# are rows of the native tests.)
+mkdir -p "$(qf_unix_path "$links_dir")"
 ln -sfn ../drive_c "$second_drive"
-ln -sfn ../../drive_c "$share_dir/localhost/C\$"
 
 # Every folder must be there, or its rows would prove nothing. Each gets a
 # link inside the drive, as the host's file system makes it: Wine follows it
@@ -91,7 +89,6 @@ for entry in "${folders[@]}"; do
         "its 8.3 name|$short"
         "a second drive letter|Y:\\$rest"
         "a link inside the drive|$link"
-        "the administrative share of this machine|\\\\localhost\\C\$\\$rest"
         "a \\\\?\\ path|\\\\?\\$folder"
         "a \\\\.\\ path|\\\\.\\$folder"
         "forward slashes|${folder//\\//}"
@@ -111,7 +108,7 @@ for entry in "${folders[@]}"; do
     # Once per folder: the registry changes for no refusal.
     adv_expect_same "registry after the refusals of $label" "$registry_before" "$(registry_dump)"
 done
-rm -rf "$(qf_unix_path "$links_dir")" "$share_dir" "$second_drive"
+rm -rf "$(qf_unix_path "$links_dir")" "$second_drive"
 
 # --- what the target holds -------------------------------------------------------
 payload_files=$(qf_files "$QF_SETUP_DIR\\Quillfern")

@@ -5,12 +5,14 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 qf_e2e_start
 
 payload_files=$'./locales\n./locales/en-GB.pak\n./moxalo.dll\n./moxalo.exe'
-# qf_seed_target 'C:\dir': an earlier installation with a file the payload lacks.
+# qf_seed_target 'C:\dir': an earlier installation (its browser) with a file
+# the payload lacks.
 qf_seed_target() {
     mkdir -p "$(qf_unix_path "$1")/old"
+    printf 'earlier\n' >"$(qf_unix_path "$1")/moxalo.exe"
     printf 'stale\n' >"$(qf_unix_path "$1")/old/stale.dll"
 }
-earlier_files=$'./old\n./old/stale.dll'
+earlier_files=$'./moxalo.exe\n./old\n./old/stale.dll'
 
 # expect_box CAPTION TEXT: the message box on screen, pressed OK.
 expect_box() {
@@ -86,7 +88,7 @@ expect_box "Quillfern Setup" "Clearing of target directory failed. Quillfern is 
 qf_wait_setup
 qf_expect_eq "exit code" 2 "$QF_EXIT"
 qf_expect_file 'C:\Q\old\stale.dll'
-qf_expect_no_file 'C:\Q\moxalo.exe'
+qf_expect_no_file 'C:\Q\moxalo.dll'
 kill "$holder" 2>/dev/null; wait "$holder" 2>/dev/null
 
 refusal() {
