@@ -114,7 +114,7 @@ const Alias kAliases[] = {
     // ".." is taken away from the text before Windows follows any link.
     {"NewFolderBesideALinkToSystem32", u"C:\\Q\\sys\\..\\Quillfern", false, Nothing},
     {"NewFolderBesideThePayload", u"C:\\Setup\\QUILLF~1\\..\\Other", false, Nothing},
-    {"NothingOfItExists", u"K:\\Apps\\Quillfern", false, Nothing},
+    {"NewFolderOnAnotherDrive", u"K:\\Apps\\Quillfern", false, Nothing},
 };
 
 class AliasTest : public InstallFixture, public ::testing::WithParamInterface<Alias> {};
