@@ -228,8 +228,8 @@ while IFS='|' read -r label version target seed argument outcome; do
             qf_expect_eq "exit code" 2 "$ADV_EXIT"
             qf_expect_eq "message boxes" "$clearing_failed" "$ADV_BOXES"
             qf_expect_eq "still in the target" yes "$([ -f "$must_remain" ] && echo yes)"
-            qf_expect_eq "nothing copied: the earlier browser stays" "moxalo.exe|f|8" \
-                "$(grep -F 'moxalo.exe|' <<<"$target_after")"
+            # The payload's library, which no earlier installation here has.
+            qf_expect_eq "nothing copied" "" "$(grep -F 'moxalo.dll|' <<<"$target_after")"
             ;;
     esac
     adv_expect_same "drive C: outside the target" "$outside_before" "$(outside_listing "$target")"
