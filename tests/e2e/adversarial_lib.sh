@@ -121,12 +121,3 @@ adv_repeat() {
     printf -v out '%*s' "$2" ''
     printf '%s' "${out// /$1}"
 }
-
-# protected_folder_message TARGET / foreign_files_message TARGET: the two
-# refusals of a target folder, as the probe reads them (a line feed as "\n").
-protected_folder_message() {
-    printf 'Quillfern Setup will not use this folder:\\n%s\\nInstalling removes the folder with everything in it, and this folder is a drive, a system folder or the folder that holds the setup files. Choose a folder of its own for Quillfern.' "$1"
-}
-foreign_files_message() {
-    printf 'Quillfern Setup will not use this folder:\\n%s\\nInstalling removes the folder with everything in it, and this folder holds files that are not an earlier installation of Quillfern. Choose a new or empty folder, or the folder of an earlier installation.' "$1"
-}

@@ -91,15 +91,12 @@ qf_expect_file 'C:\Q\old\stale.dll'
 qf_expect_no_file 'C:\Q\moxalo.dll'
 kill "$holder" 2>/dev/null; wait "$holder" 2>/dev/null
 
-refusal() {
-    printf 'Quillfern Setup will not use this folder:\\n%s\\nInstalling removes the folder with everything in it, and this folder is a drive, a system folder or the folder that holds the setup files. Choose a folder of its own for Quillfern.' "$1"
-}
 for target in 'C:\windows' 'C:\' 'C:\setup' 'C:\setup\Quillfern' '.' 'C:\users'; do
     qf_case "refuses $target"
     qf_reset
     before=$(cd "$WINEPREFIX/drive_c" && find . | LC_ALL=C sort | md5sum)
     qf_start_setup --silent "--path=$target"
-    expect_box "Quillfern Setup" "$(refusal "$target")"
+    expect_box "Quillfern Setup" "$(protected_folder_message "$target")"
     qf_wait_setup
     qf_expect_eq "exit code" 2 "$QF_EXIT"
     qf_expect_eq "nothing deleted or copied" "$before" "$(cd "$WINEPREFIX/drive_c" && find . | LC_ALL=C sort | md5sum)"
