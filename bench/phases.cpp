@@ -88,7 +88,10 @@ int wmain(int argc, wchar_t** argv) {
             options.skipRegistryWrites = 1;
             Time("files", fileRepeats, [&] { RunInstall(nullptr, options); });
         }
-        Time("checks", repeats, [&] { CheckTargetFolder(U(target), U(current), U(payload)); });
+        Time("checks", repeats, [&] {
+            std::size_t fullTargetUnits = 0;
+            CheckTargetFolder(U(target), U(current), U(payload), fullTargetUnits);
+        });
         const RegistryRoots roots =
             DetermineRegistryRoots(g_installScope, platform::GetVersionBuildNumber());
         Time("registry", repeats, [&] {

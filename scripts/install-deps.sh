@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake make g++ clang libclang-rt-14-dev googletest g++-mingw-w64-i686-posix binutils-mingw-w64-i686 python3
-          wine wine32:i386 xvfb xdotool x11-utils imagemagick valgrind clang-format
+          wine wine32:i386 wine64 xvfb xdotool x11-utils imagemagick valgrind clang-format
           osslsigncode openssl git)
 
 missing=()

@@ -121,3 +121,23 @@ qf_unix_path() {
     p=${p//\\//}
     printf '%s/drive_c%s' "${QF_PREFIX:?qf_wine_env sets the prefix}" "$p"
 }
+
+# qf_reg ARGS...: Windows' reg tool on the registry as a 32-bit program sees
+# it. On 64-bit Windows that is a view of its own (HKLM\Software of 32-bit
+# programs lies in Wow6432Node), which only the 32-bit tool in SysWOW64 shows.
+qf_reg() {
+    if [ "$WINEARCH" = win64 ]; then
+        wine 'C:\windows\syswow64\reg.exe' "$@"
+    else
+        wine reg "$@"
+    fi
+}
+
+# qf_regedit ARGS...: the registry editor on the same 32-bit view.
+qf_regedit() {
+    if [ "$WINEARCH" = win64 ]; then
+        wine 'C:\windows\syswow64\regedit.exe' "$@"
+    else
+        wine regedit "$@"
+    fi
+}

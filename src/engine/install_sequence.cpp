@@ -4,6 +4,7 @@
 #include "engine/payload_check.h"
 #include "engine/setup_messages.h"
 #include "engine/shortcuts.h"
+#include "engine/target_contents.h"
 #include "engine/target_guard.h"
 #include "platform/files.h"
 #include "platform/messages.h"
@@ -24,10 +25,14 @@ constexpr char16_t kClearingFailedText[] =
     u"issue is occurring.\nCheck Task Manager's Processes tab for instances of moxalo.exe, close "
     u"them and try again.";
 constexpr char16_t kRefusedFolderStart[] = u"Quillfern Setup will not use this folder:\n";
-constexpr char16_t kRefusedFolderEnd[] =
+constexpr char16_t kProtectedFolderEnd[] =
     u"\nInstalling removes the folder with everything in it, and this folder is a drive, a "
     u"system folder or the folder that holds the setup files. Choose a folder of its own for "
     u"Quillfern.";
+constexpr char16_t kForeignFilesEnd[] =
+    u"\nInstalling removes the folder with everything in it, and this folder holds files that "
+    u"are not an earlier installation of Quillfern. Choose a new or empty folder, or the folder "
+    u"of an earlier installation.";
 constexpr char16_t kPayloadName[] = u"\\Quillfern";
 constexpr char16_t kPayloadContents[] = u"\\*";
 // Windows Vista: from here the copy takes the payload's contents ("\*");
@@ -58,12 +63,13 @@ int FailWithErrorCode(platform::Hwnd owner, platform::Dword code) {
     return Fail(owner, message.Get(), kErrorCaption, platform::kMbIconError);
 }
 
-int FailRefusedFolder(platform::Hwnd owner, const char16_t* target) {
+// reason: the message's last part, saying why the folder is refused.
+int FailRefusedFolder(platform::Hwnd owner, const char16_t* target, const char16_t* reason) {
     // The target text is at most 259 units here.
     text::TextBuffer<600> message;
     message.Assign(kRefusedFolderStart);
     message.Append(target);
-    message.Append(kRefusedFolderEnd);
+    message.Append(reason);
     return Fail(owner, message.Get(), kSetupCaption, platform::kMbIconError);
 }
 
@@ -113,19 +119,24 @@ int RunInstall(platform::Hwnd owner, const InstallOptions& options) {
         return FailWithErrorCode(owner, platform::kErrorFilenameExcedRange);
     }
 
-    switch (CheckTargetFolder(targetList.Get(), currentDirectory.Get(), payloadFolder.Get())) {
+    std::size_t fullTargetUnits = 0;
+    switch (CheckTargetFolder(targetList.Get(), currentDirectory.Get(), payloadFolder.Get(),
+                              fullTargetUnits)) {
         case TargetCheck::Accepted:
             break;
         case TargetCheck::Refused:
-            return FailRefusedFolder(owner, targetList.Get());
+            return FailRefusedFolder(owner, targetList.Get(), kProtectedFolderEnd);
         case TargetCheck::TooLong:
             return FailWithErrorCode(owner, platform::kErrorFilenameExcedRange);
     }
+    if (!MayClearTarget(targetList.Get(), payloadFolder.Get())) {
+        return FailRefusedFolder(owner, targetList.Get(), kForeignFilesEnd);
+    }
 
     // A payload that cannot be installed whole must be found out before the
-    // clearing costs the user the installation they have.
-    const platform::Dword payloadError =
-        CheckPayload(payloadFolder.Get(), targetList.LengthUnits());
+    // clearing costs the user the installation they have. Its files land at
+    // the target's full path, however short the target's text is.
+    const platform::Dword payloadError = CheckPayload(payloadFolder.Get(), fullTargetUnits);
     if (payloadError != 0) return FailWithErrorCode(owner, payloadError);
 
     // No owner window and no undo: a silent, unconfirmed operation that

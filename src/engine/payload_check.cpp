@@ -17,10 +17,6 @@ bool IsFolder(platform::Dword attributes) {
            (attributes & platform::kFileAttributeDirectory) != 0;
 }
 
-bool IsDotEntry(const char16_t* name) {
-    return name[0] == u'.' && (name[1] == 0 || (name[1] == u'.' && name[2] == 0));
-}
-
 // Walks folder (a path inside the payload) whose entries land in the target
 // at targetUnits plus their path relative to the payload. Each level adds at
 // least two units to the path, so the depth is bounded by the path limit.
@@ -32,7 +28,7 @@ bool EverythingFits(const PathBuffer& folder, std::size_t payloadUnits, std::siz
     if (find == nullptr) return true;  // an empty folder
     bool fits = true;
     do {
-        if (IsDotEntry(found.name)) continue;
+        if (platform::IsDotEntry(found.name)) continue;
         PathBuffer entry;
         fits = entry.Assign(folder.Get()) && entry.Append(u"\\") && entry.Append(found.name) &&
                entry.LengthUnits() <= kLongestPathUnits &&

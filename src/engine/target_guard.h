@@ -1,7 +1,10 @@
 // The folders an install must never clear. Installing removes the target
 // folder with everything in it, so a drive, a system or user folder, or the
-// folder that holds the setup files must be refused before anything is deleted.
+// folder that holds the setup files must be refused before anything is deleted,
+// by whatever name the target reaches it.
 #pragma once
+
+#include <cstddef>
 
 enum class TargetCheck {
     Accepted,
@@ -10,6 +13,7 @@ enum class TargetCheck {
 };
 
 // currentDirectory: the folder that holds the payload and the setup program;
-// payloadFolder: the payload folder inside it.
+// payloadFolder: the payload folder inside it. On Accepted, fullPathUnits is
+// the length of the target's full path, the path the copy writes to.
 TargetCheck CheckTargetFolder(const char16_t* target, const char16_t* currentDirectory,
-                              const char16_t* payloadFolder);
+                              const char16_t* payloadFolder, std::size_t& fullPathUnits);

@@ -39,6 +39,36 @@ HResult SHGetFolderPathW(int csidl, char16_t* path);
 
 namespace platform {
 
+// Which file or folder a path reaches, whatever name reaches it (an 8.3 name,
+// another drive letter for the same volume, a link, junction or mount point):
+// the volume's serial number and the file's index on that volume.
+struct FileIdentity {
+    Dword volumeSerial;
+    Dword indexHigh;
+    Dword indexLow;
+};
+inline bool operator==(const FileIdentity& a, const FileIdentity& b) {
+    return a.volumeSerial == b.volumeSerial && a.indexHigh == b.indexHigh &&
+           a.indexLow == b.indexLow;
+}
+
+// Opens path (a folder too) without asking for any access and reads its
+// identity (CreateFileW with FILE_FLAG_BACKUP_SEMANTICS, then
+// GetFileInformationByHandle). Returns 0, or the nonzero last-error code of
+// the call that failed: 2 or 3 when nothing is there.
+Dword GetFileIdentityW(const char16_t* path, FileIdentity* identity);
+
+// The path Windows reached when it opened path, every link, junction, mount
+// point and drive letter followed (GetFinalPathNameByHandleW: "\\?\C:\..." or
+// "\\?\UNC\server\share\..."). Returns the length written, the needed size
+// when the buffer is too small, or 0 when the path cannot be opened or this
+// Windows cannot tell (Windows XP).
+Dword GetFinalPathNameW(const char16_t* path, char16_t* buffer, Dword bufferUnits);
+
+}  // namespace platform
+
+namespace platform {
+
 // Upper-cases a text in place by the system's own case table (CharUpperBuffW),
 // so that paths compare as Windows compares them.
 void CharUpperBuffW(char16_t* text, Dword units);
@@ -59,5 +89,11 @@ FindHandle FindFirstFileW(const char16_t* pattern, FindData* data);
 // Nonzero while there is a next entry.
 int FindNextFileW(FindHandle find, FindData* data);
 void FindClose(FindHandle find);
+
+// "." and "..": the folder itself and its parent, which a listing of any
+// folder but a drive's root starts with.
+inline bool IsDotEntry(const char16_t* name) {
+    return name[0] == u'.' && (name[1] == 0 || (name[1] == u'.' && name[2] == 0));
+}
 
 }  // namespace platform

@@ -20,6 +20,11 @@ ADV_CLEANUP=""         # a command that puts the prefix back, run at the end
 adv_start() {
     ADV_FAMILY=$1
     ADV_FAMILY_FILE=$2
+    # The suite runs on 32-bit and on 64-bit Windows: a line for each.
+    if [ "${QF_WINE_ARCH:-win32}" = win64 ]; then
+        ADV_FAMILY+=" (64-bit Windows)"
+        ADV_FAMILY_FILE+="-win64"
+    fi
     qf_e2e_start
     trap adv_finish EXIT
 }

@@ -2,10 +2,21 @@
 # Wine prefix under the build folder, with its own HOME and Xvfb display.
 # The prefix is booted once and reused; each case resets what it touches.
 #
-# Environment (set by CTest): QF_BUILD_DIR, QF_SOURCE_DIR, QF_EXE, QF_PROBE.
+# Environment (set by CTest): QF_BUILD_DIR, QF_SOURCE_DIR, QF_EXE, QF_PROBE,
+# and QF_WINE_ARCH: win32 (the default) or win64, the Windows the whole suite
+# runs on, each in a prefix of its own.
 set -uo pipefail
 
 source "$QF_SOURCE_DIR/scripts/lib/wine.sh"
+
+QF_WINE_ARCH=${QF_WINE_ARCH:-win32}
+# The Program Files folder a 32-bit program is given: on 64-bit Windows the
+# x86 one.
+if [ "$QF_WINE_ARCH" = win64 ]; then
+    QF_PROGRAM_FILES='C:\Program Files (x86)'
+else
+    QF_PROGRAM_FILES='C:\Program Files'
+fi
 
 QF_PASSED=0
 QF_FAILED=0
@@ -128,6 +139,15 @@ qf_expect_contains() {
     esac
 }
 
+# protected_folder_message TARGET / foreign_files_message TARGET: the two
+# refusals of a target folder, as the probe reads them (a line feed as "\n").
+protected_folder_message() {
+    printf 'Quillfern Setup will not use this folder:\\n%s\\nInstalling removes the folder with everything in it, and this folder is a drive, a system folder or the folder that holds the setup files. Choose a folder of its own for Quillfern.' "$1"
+}
+foreign_files_message() {
+    printf 'Quillfern Setup will not use this folder:\\n%s\\nInstalling removes the folder with everything in it, and this folder holds files that are not an earlier installation of Quillfern. Choose a new or empty folder, or the folder of an earlier installation.' "$1"
+}
+
 # --- the payload and the prefix's state ------------------------------------
 
 # qf_make_payload: the setup folder with the setup program, a payload folder
@@ -145,7 +165,7 @@ qf_make_payload() {
 }
 
 # qf_reg_delete 'HKCU\path': removes a key tree, if it is there.
-qf_reg_delete() { wine reg delete "$1" /f >/dev/null 2>&1 || true; }
+qf_reg_delete() { qf_reg delete "$1" /f >/dev/null 2>&1 || true; }
 
 # qf_reset: back to a prefix that never saw the setup program. The registry
 # is put back by one probe run (a Wine process start costs far more than the
@@ -160,7 +180,7 @@ qf_reset() {
         'HKCU\Software\RegisteredApplications|Quilfern' 'HKLM\Software\RegisteredApplications|Quilfern' \
         'HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts|Segoe UI Emoji   (TrueType)' \
         >/dev/null || status=1
-    rm -rf "$(qf_unix_path 'C:\Q')" "$(qf_unix_path 'C:\Program Files\Quillfern')" \
+    rm -rf "$(qf_unix_path 'C:\Q')" "$(qf_unix_path "$QF_PROGRAM_FILES\\Quillfern")" \
         "$(qf_unix_path 'C:\windows\Fonts\NotoEmoji.ttf')"
     qf_make_payload
     return $status

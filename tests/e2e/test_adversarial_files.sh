@@ -76,11 +76,15 @@ a_ring=$'a\xcc\x8a'
 
 # --- seeds: each gets the target's Unix and Windows paths ---------------------------
 # A seed that expects the clearing to fail names the file that must survive
-# it in must_remain.
+# it in must_remain. Only an earlier installation is cleared, so a target
+# with contents holds the browser ("earlier_installation").
+
+earlier_installation() { mkdir -p "$1" && printf 'earlier\n' >"$1/moxalo.exe"; }
 
 # name (in the target) and the attributes it gets, as attrib lists them
 attribute_seeds=(read-only.dll:R hidden.dat:H all-three.ini:SHR hidden-folder:H 'hidden-folder\read-only-inside.txt:R')
 seed_attributes() {
+    earlier_installation "$1"
     mkdir -p "$1/hidden-folder"
     local seed name attributes set="" list=""
     for seed in "${attribute_seeds[@]}"; do
@@ -99,6 +103,7 @@ seed_attributes() {
 seed_deep_target() {
     local file
     file=$(deep_file "$1" ${#2} "$3")
+    earlier_installation "$1"
     qf_expect_eq "seeded path length" "$3" "$(windows_length "$file")"
     must_remain=$file
 }
@@ -109,6 +114,7 @@ seed_deep_payload() {
     qf_expect_eq "seeded path length in the target" "$3" $((${#2} + 1 + ${#relative}))
 }
 seed_unicode() {
+    earlier_installation "$1"
     mkdir -p "$1/𝒬uill 😀/caf$e_acute" "$payload/𝄞 music/$a_ring"
     printf 'old\n' >"$1/𝒬uill 😀/🦊.txt"
     printf 'old\n' >"$1/𝒬uill 😀/caf$e_acute/caf$e_acute.txt"
@@ -116,11 +122,14 @@ seed_unicode() {
     printf 'new\n' >"$payload/ñ$n_tilde.txt"
     printf 'new\n' >"$payload/𝄞 music/$a_ring/z"
 }
-seed_unicode_target() { mkdir -p "$1/old" && printf 'old\n' >"$1/old/stale.dll"; }
+seed_unicode_target() {
+    earlier_installation "$1"
+    mkdir -p "$1/old" && printf 'old\n' >"$1/old/stale.dll"
+}
 # An empty payload over an earlier installation, which must survive.
 seed_empty_payload() {
     rm -rf "${payload:?}"/*
-    mkdir -p "$1" && printf 'earlier\n' >"$1/moxalo.exe"
+    earlier_installation "$1"
 }
 seed_zero_byte() { mkdir -p "$payload/empty folder" && : >"$payload/empty.bin"; }
 seed_many_files() {
@@ -138,6 +147,7 @@ seed_many_files() {
 }
 holder=""
 seed_held_file() {
+    earlier_installation "$1"
     mkdir -p "$1/old/deeper"
     printf 'old\n' >"$1/old/other.dll"
     printf 'old\n' >"$1/old/deeper/held.dll"
@@ -209,11 +219,17 @@ while IFS='|' read -r label version target seed argument outcome; do
             qf_expect_eq "message boxes" "Error|Error. Win32 error code is ${outcome#refused-}" "$ADV_BOXES"
             adv_expect_same "target untouched" "$target_before" "$target_after"
             ;;
+        foreign)
+            qf_expect_eq "exit code" 2 "$ADV_EXIT"
+            qf_expect_eq "message boxes" "Quillfern Setup|$(foreign_files_message "$target")" "$ADV_BOXES"
+            adv_expect_same "target untouched" "$target_before" "$target_after"
+            ;;
         clearing)
             qf_expect_eq "exit code" 2 "$ADV_EXIT"
             qf_expect_eq "message boxes" "$clearing_failed" "$ADV_BOXES"
             qf_expect_eq "still in the target" yes "$([ -f "$must_remain" ] && echo yes)"
-            qf_expect_eq "nothing copied" "" "$(grep -F 'moxalo.exe|' <<<"$target_after")"
+            # The payload's library, which no earlier installation here has.
+            qf_expect_eq "nothing copied" "" "$(grep -F 'moxalo.dll|' <<<"$target_after")"
             ;;
     esac
     adv_expect_same "drive C: outside the target" "$outside_before" "$(outside_listing "$target")"
@@ -233,5 +249,5 @@ a zero-byte file and an empty folder in the payload|win10|C:\Q\target|seed_zero_
 a zero-byte file and an empty folder in the payload|winxp|C:\Q\target|seed_zero_byte||installed
 2,000 files in 50 folders, over an earlier install of them|win10|C:\Q\target|seed_many_files||installed
 a file held open in the target|win10|C:\Q\target|seed_held_file||clearing
-a target that is a file|win10|C:\Q\target|seed_file_target||installed
+a target that is a file|win10|C:\Q\target|seed_file_target||foreign
 CASES

@@ -13,7 +13,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/adversarial_lib.sh"
 adv_start "adversarial registries" adversarial-registries
 
 category='Software\Clients\StartMenuInternet'
-program_files_proposal='C:\Program Files\Quillfern'
+program_files_proposal="$QF_PROGRAM_FILES\\Quillfern"
 
 # --- seeding the registry in bulk ---------------------------------------------
 # One .reg file per case, imported by a single regedit run: ten thousand keys
@@ -39,7 +39,7 @@ seed_value() {
     printf '[%s\\%s]\r\n%s=%s\r\n' "$(hive "$1")" "$2" "$name" "$data" >>"$seed_file"
 }
 seed_import() {
-    wine regedit /S "$QF_TOOLS_DIR\\adv-seed.reg" >/dev/null 2>&1
+    qf_regedit /S "$QF_TOOLS_DIR\\adv-seed.reg" >/dev/null 2>&1
     rm -f "$seed_file"
 }
 
@@ -208,7 +208,7 @@ registry_reset() {
 saved_registered() { printf '%s\\adv-registered-%s.reg' "$QF_TOOLS_DIR" "$1"; }
 for root in HKCU HKLM; do
     rm -f "$(qf_unix_path "$(saved_registered "$root")")"
-    wine reg export "$root\\$registered" "$(saved_registered "$root")" >/dev/null 2>&1
+    qf_reg export "$root\\$registered" "$(saved_registered "$root")" >/dev/null 2>&1
 done
 registry_cleanup() {
     local root
@@ -219,7 +219,7 @@ registry_cleanup() {
     for root in HKCU HKLM; do
         qf_reg_delete "$root\\$registered"
         if [ -f "$(qf_unix_path "$(saved_registered "$root")")" ]; then
-            wine regedit /S "$(saved_registered "$root")" >/dev/null 2>&1
+            qf_regedit /S "$(saved_registered "$root")" >/dev/null 2>&1
             rm -f "$(qf_unix_path "$(saved_registered "$root")")"
         fi
     done

@@ -5,12 +5,14 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 qf_e2e_start
 
 payload_files=$'./locales\n./locales/en-GB.pak\n./moxalo.dll\n./moxalo.exe'
-# qf_seed_target 'C:\dir': an earlier installation with a file the payload lacks.
+# qf_seed_target 'C:\dir': an earlier installation (its browser) with a file
+# the payload lacks.
 qf_seed_target() {
     mkdir -p "$(qf_unix_path "$1")/old"
+    printf 'earlier\n' >"$(qf_unix_path "$1")/moxalo.exe"
     printf 'stale\n' >"$(qf_unix_path "$1")/old/stale.dll"
 }
-earlier_files=$'./old\n./old/stale.dll'
+earlier_files=$'./moxalo.exe\n./old\n./old/stale.dll'
 
 # expect_box CAPTION TEXT: the message box on screen, pressed OK.
 expect_box() {
@@ -65,7 +67,7 @@ qf_case "--system-level installs into Program Files"
 qf_reset
 qf_run_setup --silent --system-level '--path=C:\Q'
 qf_expect_eq "exit code" 1 "$QF_EXIT"
-qf_expect_eq "installed files" "$payload_files" "$(qf_files 'C:\Program Files\Quillfern')"
+qf_expect_eq "installed files" "$payload_files" "$(qf_files "$QF_PROGRAM_FILES\\Quillfern")"
 qf_expect_eq "later path ignored" "" "$(qf_files 'C:\Q')"
 
 qf_case "a path with blanks in quotes"
@@ -86,18 +88,15 @@ expect_box "Quillfern Setup" "Clearing of target directory failed. Quillfern is 
 qf_wait_setup
 qf_expect_eq "exit code" 2 "$QF_EXIT"
 qf_expect_file 'C:\Q\old\stale.dll'
-qf_expect_no_file 'C:\Q\moxalo.exe'
+qf_expect_no_file 'C:\Q\moxalo.dll'
 kill "$holder" 2>/dev/null; wait "$holder" 2>/dev/null
 
-refusal() {
-    printf 'Quillfern Setup will not use this folder:\\n%s\\nInstalling removes the folder with everything in it, and this folder is a drive, a system folder or the folder that holds the setup files. Choose a folder of its own for Quillfern.' "$1"
-}
 for target in 'C:\windows' 'C:\' 'C:\setup' 'C:\setup\Quillfern' '.' 'C:\users'; do
     qf_case "refuses $target"
     qf_reset
     before=$(cd "$WINEPREFIX/drive_c" && find . | LC_ALL=C sort | md5sum)
     qf_start_setup --silent "--path=$target"
-    expect_box "Quillfern Setup" "$(refusal "$target")"
+    expect_box "Quillfern Setup" "$(protected_folder_message "$target")"
     qf_wait_setup
     qf_expect_eq "exit code" 2 "$QF_EXIT"
     qf_expect_eq "nothing deleted or copied" "$before" "$(cd "$WINEPREFIX/drive_c" && find . | LC_ALL=C sort | md5sum)"

@@ -29,7 +29,7 @@ control 11 id=1007 class=Button style=0x50000001 rect=220,340,100,25 enabled=1 v
 control 12 id=1008 class=msctls_progress32 style=0x50000000 rect=10,310,300,20 enabled=1 visible=1 check=- pos=0 text=
 EOF
 }
-default_target='C:\Program Files\Quillfern'
+default_target="$QF_PROGRAM_FILES\\Quillfern"
 
 # open_window ARGS...: starts the setup program and reads its window.
 open_window() {
@@ -77,13 +77,13 @@ while IFS='|' read -r root client command expected; do
     open_window
     qf_expect_eq "path box" "$expected" "$(qf_control 1001 text Edit)"
     close_window
-done <<'EOF'
-HKCU|||C:\Program Files\Quillfern
+done <<EOF
+HKCU|||$default_target
 HKCU|Quilfern|"C:\Apps\Quillfern\moxalo.exe" --single-argument %1|C:\Apps\Quillfern
 HKCU|Quilfern|D:\Q\moxalo.exe --single-argument %1|D:\Q
 HKLM|Quillfern Browser|"C:\Apps\Q2\moxalo.exe" --single-argument %1|C:\Apps\Q2
-HKCU|Quilfern|moxalo.exe --single-argument %1|C:\Program Files\Quillfern
-HKCU|Other Browser|"C:\Apps\Other\other.exe" %1|C:\Program Files\Quillfern
+HKCU|Quilfern|moxalo.exe --single-argument %1|$default_target
+HKCU|Other Browser|"C:\\Apps\\Other\\other.exe" %1|$default_target
 EOF
 qf_reset
 

@@ -113,10 +113,10 @@ while IFS='|' read -r arguments clicks root other; do
     # Creation checks the per-user button whatever the scope already holds.
     qf_expect_eq "per-user, all users checked" "1 0" \
         "$(qf_control 1010 check) $(qf_control 1011 check)"
-    qf_expect_eq "path box" 'C:\Program Files\Quillfern' "$(qf_control 1001 text Edit)"
+    qf_expect_eq "path box" "$QF_PROGRAM_FILES\\Quillfern" "$(qf_control 1001 text Edit)"
     for id in $clicks; do qf_click "$id"; done
     press_ok_expecting_success
-    qf_expect_eq "installed files" "$payload_files" "$(qf_files 'C:\Program Files\Quillfern')"
+    qf_expect_eq "installed files" "$payload_files" "$(qf_files "$QF_PROGRAM_FILES\\Quillfern")"
     qf_expect_contains "client under $root" "key Software\\Clients\\StartMenuInternet\\Quilfern" \
         "$(qf_reg_dump "$root" 'Software\Clients\StartMenuInternet')"
     qf_expect_eq "no client under $other" "missing" \
@@ -130,18 +130,21 @@ done <<'EOF'
 EOF
 
 # --- a failed install leaves the window for another try ------------------------------
-refusal() {
-    printf 'Quillfern Setup will not use this folder:\\n%s\\nInstalling removes the folder with everything in it, and this folder is a drive, a system folder or the folder that holds the setup files. Choose a folder of its own for Quillfern.' "$1"
-}
 payload=$(qf_unix_path "$QF_SETUP_DIR\\Quillfern")
 aside="$WINEPREFIX/drive_c/payload-aside"
-# TARGET|WHAT IS BROKEN|CAPTION|TEXT ("refusal": the refusal of TARGET)
+# TARGET|WHAT IS BROKEN|CAPTION|TEXT ("refusal" and "foreign": the two refusals
+# of TARGET)
 while IFS='|' read -r target broken caption text; do
     qf_case "OK into [$target] with [$broken] fails, a second OK works"
     reset_all
     rm -rf "$aside"
     [ "$broken" == payload ] && mv "$payload" "$aside"
-    [ "$text" == refusal ] && text=$(refusal "$target")
+    if [ "$broken" == "user files" ]; then
+        mkdir -p "$(qf_unix_path "$target")"
+        printf 'mine\n' >"$(qf_unix_path "$target")/letter.txt"
+    fi
+    [ "$text" == refusal ] && text=$(protected_folder_message "$target")
+    [ "$text" == foreign ] && text=$(foreign_files_message "$target")
     open_window
     qf_type_path "$target"
     qf_click 1003
@@ -171,9 +174,14 @@ while IFS='|' read -r target broken caption text; do
         "$(qf_reg_dump HKLM 'Software\Clients\StartMenuInternet')"
     qf_expect_contains "classic shortcut" "--classic-omnibox" \
         "$(qf_probe read-link 'C:\users\Public\Desktop\Quillfern.lnk')"
+    if [ "$broken" == "user files" ]; then
+        qf_expect_eq "the user's file kept" mine "$(cat "$(qf_unix_path "$target")/letter.txt")"
+        rm -rf "$(qf_unix_path "$target")"
+    fi
 done <<'EOF'
 C:\windows|nothing|Quillfern Setup|refusal
 C:\setup|nothing|Quillfern Setup|refusal
+C:\Letters|user files|Quillfern Setup|foreign
 C:\Q|payload|Error|Error. Win32 error code is 3
 |nothing|Quillfern Setup|refusal
 EOF

@@ -159,7 +159,11 @@ Dword GetFullPathNameW(const char16_t* path, Dword bufferUnits, char16_t* buffer
     while (at <= rest.size()) {
         std::size_t next = rest.find(u'\\', at);
         if (next == std::u16string::npos) next = rest.size();
-        const std::u16string part = rest.substr(at, next - at);
+        std::u16string part = rest.substr(at, next - at);
+        // Windows drops the dots and blanks that end the last name.
+        if (next == rest.size() && part != u"." && part != u"..") {
+            while (!part.empty() && (part.back() == u'.' || part.back() == u' ')) part.pop_back();
+        }
         if (part == u"..") {
             if (!parts.empty()) parts.pop_back();
         } else if (!part.empty() && part != u".") {
@@ -191,6 +195,109 @@ HResult SHGetFolderPathW(int csidl, char16_t* path) {
     }
     CopyOut(found->second, path, 260);
     return kSOk;
+}
+
+}  // namespace platform
+
+namespace fake_windows {
+
+namespace {
+
+bool StartsWithFolder(const std::u16string& path, const std::u16string& folder) {
+    CaseInsensitiveLess less;
+    if (path.size() < folder.size()) return false;
+    const std::u16string head = path.substr(0, folder.size());
+    return !less(head, folder) && !less(folder, head) &&
+           (path.size() == folder.size() || path[folder.size()] == u'\\');
+}
+
+// The path a name reaches: "\\?\" and "\\.\" taken off (as Windows does
+// for a path it opens), relative parts resolved, links followed; without a
+// trailing backslash ("C:" for the root of C:).
+std::u16string Resolve(const char16_t* path) {
+    std::u16string text = Text(path);
+    if (text.size() >= 4 && text[0] == u'\\' && text[1] == u'\\' &&
+        (text[2] == u'?' || text[2] == u'.') && text[3] == u'\\') {
+        // "\\?\Volume{...}" and "\\?\GLOBALROOT" keep their form: links name them.
+        const std::u16string rest = text.substr(4);
+        if (StartsWithFolder(rest, u"UNC")) text = u"\\" + rest.substr(3);
+        if (rest.size() >= 2 && rest[1] == u':') text = rest;
+    } else {
+        char16_t full[1024];
+        if (platform::GetFullPathNameW(path, 1024, full) == 0) return u"";
+        text = full;
+    }
+    while (text.size() > 2 && text.back() == u'\\') text.pop_back();
+    const State& state = Get();
+    // A link may lead to another link; a loop ends the walk as Windows does
+    // after a number of reparse points.
+    for (int hops = 0; hops < 32; ++hops) {
+        const std::u16string* from = nullptr;
+        const std::u16string* to = nullptr;
+        for (const auto& link : state.links) {
+            if (StartsWithFolder(text, link.first) &&
+                (from == nullptr || link.first.size() > from->size())) {
+                from = &link.first;
+                to = &link.second;
+            }
+        }
+        if (from == nullptr) break;
+        text = *to + text.substr(from->size());
+    }
+    return text;
+}
+
+bool Exists(const std::u16string& resolved) {
+    if (resolved.size() == 2 && resolved[1] == u':') return true;  // a drive's root
+    return Get().files.count(resolved) != 0;
+}
+
+// Returns 0 with the resolved path, or the error of opening path.
+platform::Dword Open(const char16_t* path, std::u16string& resolved) {
+    const auto failing = Get().identityErrors.find(Text(path));
+    if (failing != Get().identityErrors.end()) return failing->second;
+    resolved = Resolve(path);
+    if (resolved.empty()) return platform::kErrorInvalidParameter;
+    if (Exists(resolved)) return 0;
+    const std::size_t cut = resolved.rfind(u'\\');
+    const bool parentExists = cut != std::u16string::npos && Exists(resolved.substr(0, cut));
+    return parentExists ? platform::kErrorFileNotFound : platform::kErrorPathNotFound;
+}
+
+}  // namespace
+
+}  // namespace fake_windows
+
+namespace platform {
+
+using namespace fake_windows;
+
+Dword GetFileIdentityW(const char16_t* path, FileIdentity* identity) {
+    Record("GetFileIdentityW " + Utf8(Text(path)));
+    std::u16string resolved;
+    const Dword error = Open(path, resolved);
+    if (error != 0) return error;
+    State& state = Get();
+    const auto known = state.fileIndexes.find(resolved);
+    const Dword index =
+        known != state.fileIndexes.end()
+            ? known->second
+            : (state.fileIndexes[resolved] = 1 + static_cast<Dword>(state.fileIndexes.size()));
+    // One volume per drive letter; shares count as one volume of their own.
+    identity->volumeSerial = resolved[1] == u':' ? (resolved[0] | 0x20) : 0x5C5C;
+    identity->indexHigh = 0;
+    identity->indexLow = index;
+    return 0;
+}
+
+Dword GetFinalPathNameW(const char16_t* path, char16_t* buffer, Dword bufferUnits) {
+    Record("GetFinalPathNameW " + Utf8(Text(path)));
+    std::u16string resolved;
+    if (!Get().finalPathKnown || Open(path, resolved) != 0) return 0;
+    if (resolved.size() == 2) resolved += u"\\";
+    if (resolved[0] == u'\\')
+        return CopyOut(u"\\\\?\\UNC" + resolved.substr(1), buffer, bufferUnits);
+    return CopyOut(u"\\\\?\\" + resolved, buffer, bufferUnits);
 }
 
 }  // namespace platform
@@ -230,8 +337,19 @@ bool Next(FindHandle find, FindData* data) {
 
 FindHandle FindFirstFileW(const char16_t* pattern, FindData* data) {
     std::u16string folder = fake_windows::Text(pattern);
-    if (folder.size() < 2 || folder.compare(folder.size() - 2, 2, u"\\*") != 0) return nullptr;
+    if (folder.size() < 2 || folder.compare(folder.size() - 2, 2, u"\\*") != 0) {
+        fake_windows::SetLastError(kErrorInvalidParameter);
+        return nullptr;
+    }
     folder.resize(folder.size() - 2);
+    if (fake_windows::Get().unlistableFolders.count(folder) != 0) {
+        fake_windows::SetLastError(kErrorAccessDenied);
+        return nullptr;
+    }
+    // An empty folder lists nothing at all here; Windows gives "." and "..",
+    // which every caller passes over.
+    fake_windows::SetLastError(fake_windows::Get().files.count(folder) != 0 ? kErrorFileNotFound
+                                                                            : kErrorPathNotFound);
     auto* find = new FindTag();
     for (const auto& file : fake_windows::Get().files) {
         if (!fake_windows::IsUnder(file.first, folder)) continue;
@@ -246,7 +364,9 @@ FindHandle FindFirstFileW(const char16_t* pattern, FindData* data) {
 }
 
 int FindNextFileW(FindHandle find, FindData* data) {
-    return Next(find, data) ? 1 : 0;
+    if (Next(find, data)) return 1;
+    fake_windows::SetLastError(kErrorNoMoreFiles);
+    return 0;
 }
 
 void FindClose(FindHandle find) {

@@ -69,6 +69,16 @@ struct State {
 
     // Paths that exist, with their attributes (case-insensitive).
     std::map<std::u16string, platform::Dword, CaseInsensitiveLess> files;
+    // Names that lead to another folder: junctions, symbolic links and mount
+    // points, other drive letters ("Y:" -> "C:", as SUBST gives), volume GUID
+    // paths ("\\?\Volume{...}" -> "C:") and shares of this machine. A path
+    // starting with a name here reaches the same path below the folder.
+    std::map<std::u16string, std::u16string, CaseInsensitiveLess> links;
+    // Paths (as given) whose identity query fails with the code.
+    std::map<std::u16string, platform::Dword, CaseInsensitiveLess> identityErrors;
+    bool finalPathKnown = true;  // false: Windows XP, which cannot tell
+    // Folders that exist but cannot be listed (access denied).
+    std::set<std::u16string, CaseInsensitiveLess> unlistableFolders;
     int deleteResult = 0;  // SHFileOperationW FO_DELETE result
     platform::Dword deleteError = 0;
     platform::Dword removeDirectoryError = platform::kErrorFileNotFound;  // when nothing is there
@@ -92,6 +102,8 @@ struct State {
     std::vector<platform::Hwnd> progressBars;
     std::vector<FileOperationCall> fileOperations;
     std::vector<MoveCall> moves;
+    // The file index given to each resolved path, in order of first query.
+    std::map<std::u16string, platform::Dword, CaseInsensitiveLess> fileIndexes;
     std::vector<std::u16string> fontsAdded;
     std::vector<LinkSave> savedLinks;
     std::vector<std::u16string> argumentsSet;  // every SetArguments call, in order

@@ -25,6 +25,7 @@ const Command kCommands[] = {
     {L"station", ProbeStation},
     {L"hidden-station", ProbeHiddenStation},
     {L"version-info", ProbeVersionInfo},
+    {L"short-path", ProbeShortPath},
 };
 
 }  // namespace

@@ -54,3 +54,7 @@ int ProbeHiddenStation(int argc, wchar_t** argv);
 // hex digits) and one "Name=text" line per string found; nonzero when the
 // file has no version resource.
 int ProbeVersionInfo(int argc, wchar_t** argv);
+
+// short-path PATH: the path's 8.3 form as Windows gives it
+// (GetShortPathNameW); nonzero when Windows gives none.
+int ProbeShortPath(int argc, wchar_t** argv);

@@ -28,6 +28,7 @@ class InstallFixture : public ::testing::Test {
         machine.files[u"C:\\Setup\\Quillfern\\locales\\en-GB.pak"] = 0x20;
         machine.folders = {
             {platform::kCsidlWindows, u"C:\\WINDOWS"},
+            {platform::kCsidlSystem, u"C:\\WINDOWS\\System32"},
             {platform::kCsidlProgramFiles, u"C:\\Program Files"},
             {platform::kCsidlProgramFilesX86, u"C:\\Program Files (x86)"},
             {platform::kCsidlProfile, u"C:\\Users\\me"},
@@ -43,6 +44,15 @@ class InstallFixture : public ::testing::Test {
         };
         machine.environment = {{u"ProgramW6432", u"D:\\Programs64"},
                                {u"ALLUSERSPROFILE", u"C:\\ProgramData"}};
+        // The folders exist, so that names reaching them can be told apart by
+        // what they reach.
+        for (const auto& folder : machine.folders) {
+            machine.files[folder.second] = platform::kFileAttributeDirectory;
+        }
+        for (const char16_t* folder :
+             {u"C:\\Users", u"C:\\Users\\Public", u"C:\\Users\\me\\AppData", u"D:\\Programs64"}) {
+            machine.files[folder] = platform::kFileAttributeDirectory;
+        }
     }
 
     static InstallOptions Options(const char16_t* target) { return {target, 0, 0, 0, 0, 0}; }

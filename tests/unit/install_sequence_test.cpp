@@ -30,8 +30,9 @@ TEST_F(InstallSequenceTest, AbsentTargetIsCopiedWithoutDelete) {
     EXPECT_TRUE(Get().messageBoxes.empty());
 }
 
-TEST_F(InstallSequenceTest, PresentTargetIsRemovedThenCopied) {
+TEST_F(InstallSequenceTest, EarlierInstallationIsRemovedThenCopied) {
     Get().files[u"C:\\Q"] = platform::kFileAttributeDirectory;
+    Get().files[u"C:\\Q\\moxalo.exe"] = 0;
     Get().files[u"C:\\Q\\stale.dll"] = 0;
     EXPECT_EQ(1, RunInstall(nullptr, Options(u"C:\\Q")));
     EXPECT_EQ((Calls{"SHFileOperationW delete C:\\Q", "RemoveDirectoryW C:\\Q",

@@ -13,7 +13,9 @@ static_assert(kFofSilent == FOF_SILENT && kFofNoConfirmation == FOF_NOCONFIRMATI
                   kFofNoConfirmMkdir == FOF_NOCONFIRMMKDIR && kFofNoErrorUi == FOF_NOERRORUI,
               "file operation flags");
 static_assert(kInvalidFileAttributes == INVALID_FILE_ATTRIBUTES, "attributes");
-static_assert(kErrorDirNotEmpty == ERROR_DIR_NOT_EMPTY, "error codes");
+static_assert(kErrorDirNotEmpty == ERROR_DIR_NOT_EMPTY && kErrorNoMoreFiles == ERROR_NO_MORE_FILES,
+              "error codes");
+static_assert(kCsidlSystem == CSIDL_SYSTEM && kCsidlSystemX86 == CSIDL_SYSTEMX86, "folders");
 
 int SHFileOperationW(const FileOperation& operation) {
     SHFILEOPSTRUCTW record = {};
@@ -56,6 +58,57 @@ Dword GetEnvironmentVariableW(const char16_t* name, char16_t* buffer, Dword buff
 
 HResult SHGetFolderPathW(int csidl, char16_t* path) {
     return ::SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, W(path));
+}
+
+}  // namespace platform
+
+namespace platform {
+
+namespace {
+
+// No access is asked for, so that a folder in use or one the user may not
+// read still gives its identity; backup semantics let a folder be opened.
+HANDLE OpenForIdentity(const char16_t* path) {
+    return ::CreateFileW(W(path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// A failed call that left no last-error code still counts as failed.
+Dword FailureCode() {
+    const DWORD code = ::GetLastError();
+    return code != 0 ? code : ERROR_GEN_FAILURE;
+}
+
+}  // namespace
+
+Dword GetFileIdentityW(const char16_t* path, FileIdentity* identity) {
+    HANDLE file = OpenForIdentity(path);
+    if (file == INVALID_HANDLE_VALUE) return FailureCode();
+    BY_HANDLE_FILE_INFORMATION information;
+    const Dword error = ::GetFileInformationByHandle(file, &information) ? 0 : FailureCode();
+    ::CloseHandle(file);
+    if (error != 0) return error;
+    identity->volumeSerial = information.dwVolumeSerialNumber;
+    identity->indexHigh = information.nFileIndexHigh;
+    identity->indexLow = information.nFileIndexLow;
+    return 0;
+}
+
+// GetFinalPathNameByHandleW came with Windows Vista: looked up, so that the
+// program still loads on Windows XP.
+Dword GetFinalPathNameW(const char16_t* path, char16_t* buffer, Dword bufferUnits) {
+    HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
+    if (kernel == nullptr) return 0;
+    using FinalPathName = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
+    auto finalPathName = reinterpret_cast<FinalPathName>(
+        reinterpret_cast<void*>(::GetProcAddress(kernel, "GetFinalPathNameByHandleW")));
+    if (finalPathName == nullptr) return 0;
+    HANDLE file = OpenForIdentity(path);
+    if (file == INVALID_HANDLE_VALUE) return 0;
+    constexpr DWORD kVolumeNameDos = 0;  // FILE_NAME_NORMALIZED | VOLUME_NAME_DOS
+    const Dword units = finalPathName(file, W(buffer), bufferUnits, kVolumeNameDos);
+    ::CloseHandle(file);
+    return units;
 }
 
 }  // namespace platform

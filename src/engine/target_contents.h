@@ -1,0 +1,12 @@
+// Whether clearing the target can cost the user anything but an earlier
+// installation. Installing removes the target with everything in it; that is
+// meant for the folder of an earlier installation, never for a folder that
+// holds the user's own files.
+#pragma once
+
+// True when the target may be cleared: it does not exist, it is an empty
+// folder, it holds the browser ("moxalo.exe", in any case) directly inside it,
+// or each of its entries bears the name of an entry at the top of the payload
+// folder (what an install stopped part-way leaves). False for a folder with
+// other entries, a folder that cannot be listed, and a target that is a file.
+bool MayClearTarget(const char16_t* target, const char16_t* payloadFolder);

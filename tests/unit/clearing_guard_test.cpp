@@ -1,0 +1,242 @@
+// What the install refuses to clear, as a user sees it: protected folders
+// reached by names their text does not show (links, junctions, mount points,
+// other drive letters, volume paths, shares of this machine), folders that
+// hold more than an earlier installation, and payload files that would land
+// deeper than the shell copies.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "install_fixture.h"
+
+namespace {
+
+using fake_windows::Get;
+using Links = std::vector<std::pair<std::u16string, std::u16string>>;
+
+platform::Hwnd Owner() {
+    return reinterpret_cast<platform::Hwnd>(0x4321);
+}
+
+std::u16string ProtectedRefusal(const std::u16string& target) {
+    return u"Quillfern Setup will not use this folder:\n" + target +
+           u"\nInstalling removes the folder with everything in it, and this folder is a drive, a "
+           u"system folder or the folder that holds the setup files. Choose a folder of its own "
+           u"for Quillfern.";
+}
+
+std::u16string ForeignFilesRefusal(const std::u16string& target) {
+    return u"Quillfern Setup will not use this folder:\n" + target +
+           u"\nInstalling removes the folder with everything in it, and this folder holds files "
+           u"that are not an earlier installation of Quillfern. Choose a new or empty folder, or "
+           u"the folder of an earlier installation.";
+}
+
+// Names Windows gives the machine's folders besides their own.
+const Links kMachineLinks = {
+    {u"Y:", u"C:"},                                 // SUBST Y: C:\, or a drive mapped to C$
+    {u"C:\\Q\\docs", u"C:\\Users\\me\\Documents"},  // a junction
+    {u"C:\\Q\\win", u"C:\\WINDOWS"},                // a symbolic link
+    {u"C:\\Q\\sys", u"C:\\WINDOWS\\System32"},
+    {u"C:\\Q\\apps", u"C:\\Program Files"},
+    {u"C:\\Q\\volume", u"C:"},  // a mount point of the system volume
+    {u"\\\\?\\Volume{6d1e2c4a-0000-0000-0000-100000000000}", u"C:"},
+    {u"\\\\?\\GLOBALROOT\\Device\\HarddiskVolume2", u"C:"},
+    {u"\\\\localhost\\C$", u"C:"},
+    {u"\\\\127.0.0.1\\C$", u"C:"},
+    {u"C:\\PROGRA~1", u"C:\\Program Files"},  // 8.3 names
+    {u"C:\\Setup\\QUILLF~1", u"C:\\Setup\\Quillfern"},
+    {u"C:\\Users\\me\\DOCUME~1", u"C:\\Users\\me\\Documents"},
+};
+
+struct Alias {
+    const char* name;
+    const char16_t* target;
+    bool refused;
+    void (*arrange)();
+};
+
+void Nothing() {}
+void WindowsXp() {
+    Get().finalPathKnown = false;
+}
+void IdentityDenied() {
+    Get().files[u"C:\\Q\\locked"] = platform::kFileAttributeDirectory;
+    Get().identityErrors[u"C:\\Q\\locked"] = 5;
+}
+void IdentityMissesAnExistingTarget() {
+    Get().files[u"C:\\Q\\odd"] = platform::kFileAttributeDirectory;
+    Get().identityErrors[u"C:\\Q\\odd"] = 2;
+}
+void DriversFolder() {
+    Get().files[u"C:\\WINDOWS\\System32\\drivers"] = platform::kFileAttributeDirectory;
+    Get().links[u"C:\\Q\\drv"] = u"C:\\WINDOWS\\System32\\drivers";
+}
+void AncestorUnreadable() {
+    Get().identityErrors[u"C:\\Q"] = 21;  // ERROR_NOT_READY
+}
+
+const Alias kAliases[] = {
+    {"ShortNameOfProgramFiles", u"C:\\PROGRA~1", true, Nothing},
+    {"ShortNameOfThePayload", u"C:\\Setup\\QUILLF~1", true, Nothing},
+    {"InsideThePayloadByShortName", u"C:\\Setup\\QUILLF~1\\new", true, Nothing},
+    {"ShortNameInTheMiddle", u"C:\\Users\\me\\DOCUME~1\\.", true, Nothing},
+    {"OtherDriveLetterForProgramFiles", u"Y:\\Program Files", true, Nothing},
+    {"OtherDriveLetterForSystem32", u"Y:\\WINDOWS\\System32", true, Nothing},
+    {"OtherDriveLetterRoot", u"Y:\\", true, Nothing},
+    {"OtherDriveLetterInsideWindows", u"Y:\\WINDOWS\\Quillfern", true, Nothing},
+    {"OtherDriveLetterForTheSetupFolder", u"y:\\setup", true, Nothing},
+    {"JunctionToDocuments", u"C:\\Q\\docs", true, Nothing},
+    {"LinkToWindows", u"C:\\Q\\win", true, Nothing},
+    {"LinkToSystem32", u"C:\\Q\\sys", true, Nothing},
+    {"InsideSystem32ThroughALink", u"C:\\Q\\sys\\Quillfern", true, Nothing},
+    {"InsideWindowsThroughALinkDeepInside", u"C:\\Q\\drv\\Quillfern", true, DriversFolder},
+    {"InsideSystem32ThroughALinkOnWindowsXp", u"C:\\Q\\sys\\Quillfern", true, WindowsXp},
+    {"MountPointOfTheSystemVolume", u"C:\\Q\\volume", true, Nothing},
+    {"ProgramFilesBelowAMountPoint", u"C:\\Q\\volume\\Program Files", true, Nothing},
+    {"VolumeGuidRoot", u"\\\\?\\Volume{6d1e2c4a-0000-0000-0000-100000000000}\\", true, Nothing},
+    {"VolumeGuidPathToProgramData",
+     u"\\\\?\\Volume{6d1e2c4a-0000-0000-0000-100000000000}\\ProgramData", true, Nothing},
+    {"GlobalRootPathToWindows", u"\\\\?\\GLOBALROOT\\Device\\HarddiskVolume2\\WINDOWS", true,
+     Nothing},
+    {"LocalhostShareToTheProfile", u"\\\\localhost\\C$\\Users\\me", true, Nothing},
+    {"LoopbackShareToDesktop", u"\\\\127.0.0.1\\C$\\Users\\me\\Desktop", true, Nothing},
+    {"UncPrefixToLocalhostShare", u"\\\\?\\UNC\\localhost\\C$\\Program Files", true, Nothing},
+    {"IdentityCannotBeRead", u"C:\\Q\\locked", true, IdentityDenied},
+    {"IdentityMissesAnExistingTarget", u"C:\\Q\\odd", true, IdentityMissesAnExistingTarget},
+    {"AncestorCannotBeRead", u"C:\\Q\\new", true, AncestorUnreadable},
+    // The same names used for folders of the browser's own.
+    {"NewFolderBehindOtherDriveLetter", u"Y:\\Program Files\\Quillfern", false, Nothing},
+    {"NewFolderBehindJunction", u"C:\\Q\\apps\\Quillfern", false, Nothing},
+    {"NewFolderOnVolumeGuidPath",
+     u"\\\\?\\Volume{6d1e2c4a-0000-0000-0000-100000000000}\\Apps\\Quillfern", false, Nothing},
+    {"NewFolderOnLocalhostShare", u"\\\\localhost\\C$\\Apps\\Quillfern", false, Nothing},
+    // ".." is taken away from the text before Windows follows any link.
+    {"NewFolderBesideALinkToSystem32", u"C:\\Q\\sys\\..\\Quillfern", false, Nothing},
+    {"NewFolderBesideThePayload", u"C:\\Setup\\QUILLF~1\\..\\Other", false, Nothing},
+    {"NewFolderOnAnotherDrive", u"K:\\Apps\\Quillfern", false, Nothing},
+};
+
+class AliasTest : public InstallFixture, public ::testing::WithParamInterface<Alias> {};
+
+TEST_P(AliasTest, ProtectedFoldersAreRefusedByWhatTheNameReaches) {
+    const Alias& a = GetParam();
+    for (const auto& link : kMachineLinks) Get().links[link.first] = link.second;
+    Get().files[u"C:\\Q"] = platform::kFileAttributeDirectory;
+    a.arrange();
+    const int result = RunInstall(Owner(), Options(a.target));
+    EXPECT_EQ(a.refused ? 0 : 1, result);
+    if (a.refused) {
+        ASSERT_EQ(1u, Get().messageBoxes.size());
+        EXPECT_EQ(ProtectedRefusal(a.target), Get().messageBoxes[0].text);
+        EXPECT_EQ(0x10u, Get().messageBoxes[0].type);
+        EXPECT_TRUE(Get().fileOperations.empty());
+        EXPECT_EQ((std::vector<int>{10, 0}), Get().progress);
+    } else {
+        EXPECT_TRUE(Get().messageBoxes.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Aliases, AliasTest, ::testing::ValuesIn(kAliases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What the target holds decides whether it may be cleared.
+struct Contents {
+    const char* name;
+    std::vector<std::pair<std::u16string, platform::Dword>> entries;  // below C:\Q\T
+    bool targetIsFolder;
+    bool unlistable;
+    bool cleared;
+};
+
+constexpr platform::Dword kFolder = platform::kFileAttributeDirectory;
+constexpr platform::Dword kFile = 0x20;
+
+const Contents kContents[] = {
+    {"EmptyFolder", {}, true, false, true},
+    {"EarlierInstallation", {{u"moxalo.exe", kFile}, {u"locales", kFolder}}, true, false, true},
+    {"EarlierInstallationWithFilesOfItsOwn",
+     {{u"moxalo.exe", kFile},
+      {u"profile", kFolder},
+      {u"profile\\bookmarks", kFile},
+      {u"notes.txt", kFile}},
+     true,
+     false,
+     true},
+    {"BrowserNameInCapitals", {{u"MOXALO.EXE", kFile}, {u"notes.txt", kFile}}, true, false, true},
+    {"PartWayInstallation",
+     {{u"locales", kFolder}, {u"LOCALES\\en-GB.pak", kFile}},
+     true,
+     false,
+     true},
+    {"UserFiles", {{u"holiday.jpg", kFile}, {u"taxes", kFolder}}, true, false, false},
+    {"PartWayInstallationBesideUserFiles",
+     {{u"locales", kFolder}, {u"diary.txt", kFile}},
+     true,
+     false,
+     false},
+    {"BrowserNameOnAFolder", {{u"moxalo.exe", kFolder}, {u"diary.txt", kFile}}, true, false, false},
+    {"BrowserOnlyFurtherDown",
+     {{u"old", kFolder}, {u"old\\moxalo.exe", kFile}},
+     true,
+     false,
+     false},
+    {"FolderThatCannotBeListed", {}, true, true, false},
+    {"TargetIsAFile", {}, false, false, false},
+};
+
+class ContentsTest : public InstallFixture, public ::testing::WithParamInterface<Contents> {};
+
+TEST_P(ContentsTest, OnlyAnEarlierInstallationIsCleared) {
+    const Contents& c = GetParam();
+    const std::u16string target = u"C:\\Q\\T";
+    Get().files[u"C:\\Q"] = kFolder;
+    Get().files[target] = c.targetIsFolder ? kFolder : kFile;
+    for (const auto& entry : c.entries) Get().files[target + u"\\" + entry.first] = entry.second;
+    if (c.unlistable) Get().unlistableFolders.insert(target);
+    const int result = RunInstall(Owner(), Options(target.c_str()));
+    EXPECT_EQ(c.cleared ? 1 : 0, result);
+    if (c.cleared) {
+        EXPECT_TRUE(Get().messageBoxes.empty());
+        ASSERT_FALSE(Get().fileOperations.empty());
+        EXPECT_EQ(platform::kFoDelete, Get().fileOperations[0].func);
+    } else {
+        ASSERT_EQ(1u, Get().messageBoxes.size());
+        const auto& box = Get().messageBoxes[0];
+        EXPECT_EQ(ForeignFilesRefusal(target), box.text);
+        EXPECT_EQ(u"Quillfern Setup", box.caption);
+        EXPECT_EQ(0x10u, box.type);
+        EXPECT_EQ(Owner(), box.owner);
+        EXPECT_TRUE(Get().fileOperations.empty());
+        EXPECT_EQ((std::vector<int>{10, 0}), Get().progress);
+        EXPECT_EQ(1u, Get().files.count(target));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Contents, ContentsTest, ::testing::ValuesIn(kContents),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A relative target lands below the current directory "C:\Setup" (9 units
+// with its backslash): its payload files must fit 258 units there, whatever
+// the target's own text measures.
+class DepthTest : public InstallFixture {};
+
+TEST_F(DepthTest, RelativeTargetIsMeasuredAtItsFullPath) {
+    const struct {
+        std::size_t targetUnits;
+        int result;
+    } cases[] = {{231, 1}, {232, 0}};
+    for (const auto& c : cases) {
+        SetUp();
+        // "\locales\en-GB.pak" adds 18 units: 9 + 231 + 18 = 258.
+        const std::u16string target(c.targetUnits, u'r');
+        EXPECT_EQ(c.result, RunInstall(nullptr, Options(target.c_str()))) << c.targetUnits;
+        if (c.result == 0) {
+            ASSERT_EQ(1u, Get().messageBoxes.size());
+            EXPECT_EQ(u"Error. Win32 error code is 206", Get().messageBoxes[0].text);
+            EXPECT_TRUE(Get().fileOperations.empty());
+        }
+    }
+}
+
+}  // namespace
