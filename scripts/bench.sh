@@ -27,28 +27,18 @@ for arg in "$@"; do
     esac
 done
 
-./scripts/install-deps.sh
-bench_packages=()
-command -v makensis >/dev/null || bench_packages+=(nsis)
-command -v strace >/dev/null || bench_packages+=(strace)
-if [ ${#bench_packages[@]} -gt 0 ]; then
-    sudo_cmd=()
-    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -q \
-        --no-install-recommends "${bench_packages[@]}"
-fi
+# The NSIS peer and the system-call counts.
+./scripts/install-deps.sh nsis strace
 
 echo "=== building"
 cmake --preset windows >/dev/null
 cmake --build --preset windows
 product="$root/build/windows/quillfern-setup.exe"
-# The floor and the NSIS peer write the same version label as the product.
-display_version=$(sed -n 's/^QF_DISPLAY_VERSION:STRING=//p' build/windows/CMakeCache.txt)
+# The benchmark's programs and the NSIS peer, with the product's version label.
 tools="$root/build/bench-tools"
 cmake -S bench -B "$tools" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
-    -DQF_BENCH_DISPLAY_VERSION="$display_version" -DQF_BENCH_PRODUCT_BUILD="$root/build/windows" >/dev/null
+    -DQF_BENCH_PRODUCT_BUILD="$root/build/windows" >/dev/null
 cmake --build "$tools" -j2
-makensis -V2 -DOUTFILE="$tools/peer-setup.exe" -DDISPLAY_VERSION="$display_version" bench/peer.nsi
 
 source scripts/lib/wine.sh
 qf_wine_env "$root/build/bench"

@@ -16,6 +16,7 @@ cmake --preset windows-tests >/dev/null
 cmake --build --preset windows-tests --target qf-probe
 
 source scripts/lib/wine.sh
+source scripts/lib/payload.sh
 demo="$root/build/demo"
 qf_wine_env "$demo"
 qf_xvfb_start
@@ -25,13 +26,9 @@ qf_prefix_boot
 qf_set_windows_version win7
 
 setup=$(qf_unix_path 'C:\setup')
-rm -rf "$setup" "$(qf_unix_path 'C:\Quillfern')"
-mkdir -p "$setup/Quillfern/locales"
-cp build/windows/quillfern-setup.exe "$setup/"
+rm -rf "$(qf_unix_path 'C:\Quillfern')"
+qf_write_payload "$setup" build/windows/quillfern-setup.exe
 cp build/windows-tests/tests/qf-probe.exe "$setup/"
-printf 'MZ stand-in for the browser\n' >"$setup/Quillfern/moxalo.exe"
-printf 'en-GB strings\n' >"$setup/Quillfern/locales/en-GB.pak"
-printf 'font stand-in\n' >"$setup/NotoEmoji.ttf"
 probe() { (cd "$setup" && wine 'C:\setup\qf-probe.exe' "$@" 2>/dev/null | tr -d '\r'); }
 
 command='quillfern-setup.exe --silent --path=C:\Quillfern --install_emoji --shortcuts'

@@ -35,7 +35,8 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz >/dev/null
 
 build=build/fuzz
-mkdir -p "$build/artifacts" "$build/logs" build/reliability
+source scripts/lib/reliability.sh
+mkdir -p "$build/artifacts" "$build/logs"
 : >"$build/verdicts"
 
 # fuzzer|reliability family|file of its line|inputs of the gate's fixed-seed run
@@ -89,17 +90,17 @@ for entry in "${fuzzers[@]}"; do
         if [ "${read_inputs:-0}" -lt "$expected_inputs" ] || [ "${runs:-0}" -lt "$expected_inputs" ]; then
             status=1
             echo "    FAILED: read ${read_inputs:-0} of $expected_inputs inputs, ran ${runs:-0} (see $log)" >&2
-            echo "$family|${runs:-0}|FAILED: inputs not run, see $log" >"build/reliability/$file.txt"
+            qf_reliability_line "$file" "$family" "${runs:-0}" "FAILED: inputs not run, see $log"
             echo "fuzz_$name|failed" >>"$build/verdicts"
             continue
         fi
         echo "    ${runs} executions (${read_inputs} seeds and findings), no finding"
-        echo "$family|${runs}|no crash, no leak, invariants held" >"build/reliability/$file.txt"
+        qf_reliability_line "$file" "$family" "$runs" "no crash, no leak, invariants held"
         echo "fuzz_$name|passed" >>"$build/verdicts"
     else
         status=1
         runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-        echo "$family|${runs:-0}|FAILED: see $log" >"build/reliability/$file.txt"
+        qf_reliability_line "$file" "$family" "${runs:-0}" "FAILED: see $log"
         echo "fuzz_$name|failed" >>"$build/verdicts"
         echo "    FINDING: the last lines of $log:" >&2
         grep -E 'invariant broken|^    [^#]|ERROR:|SUMMARY|runtime error|Test unit written' "$log" |

@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Installs what the build, the demo and the tests need from Debian's packages.
+# Installs what the build, the demo and the tests need from Debian's packages,
+# and the further packages named as arguments (the benchmark's, for one).
 # Uses sudo only when not run as root. Does nothing when all is present.
+#
+#   ./scripts/install-deps.sh [PACKAGE...]
 set -euo pipefail
 
+# fonts-wine: the Marlett font, with which Wine draws a window's caption
+# buttons (without it the close button shows as the letter "r").
 packages=(cmake make g++ clang libclang-rt-14-dev googletest g++-mingw-w64-i686-posix binutils-mingw-w64-i686 python3
-          wine wine32:i386 wine64 xvfb xdotool x11-utils imagemagick valgrind clang-format
-          osslsigncode openssl git)
+          wine wine32:i386 wine64 fonts-wine xvfb xdotool x11-utils imagemagick valgrind clang-format
+          osslsigncode openssl git "$@")
 
 missing=()
 for p in "${packages[@]}"; do
@@ -19,5 +24,7 @@ echo "Installing: ${missing[*]}"
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
     "${sudo_cmd[@]}" dpkg --add-architecture i386
 fi
-"${sudo_cmd[@]}" apt-get update -q
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+# Another installation may hold the package database for a while.
+apt=(apt-get -o DPkg::Lock::Timeout=900)
+"${sudo_cmd[@]}" "${apt[@]}" update -q
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" "${apt[@]}" install -y -q --no-install-recommends "${missing[@]}"

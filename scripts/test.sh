@@ -12,6 +12,7 @@
 # layers; the exit status is non-zero when anything failed.
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+source scripts/lib/reliability.sh
 
 run=build/test-run
 rm -rf "$run"
@@ -84,12 +85,9 @@ valgrind_suites() {
             failed=$((failed + 1))
         fi
     done
-    if [ "$failed" -eq 0 ]; then
-        echo "valgrind: native suite|$tests|no error, no leak" >build/reliability/valgrind-native-suite.txt
-    else
-        echo "valgrind: native suite|$tests|FAILED: see build/valgrind/*.valgrind.log" \
-            >build/reliability/valgrind-native-suite.txt
-    fi
+    local outcome="no error, no leak"
+    [ "$failed" -eq 0 ] || outcome="FAILED: see build/valgrind/*.valgrind.log"
+    qf_reliability_line valgrind-native-suite "valgrind: native suite" "$tests" "$outcome"
     count valgrind "$passed" "$failed"
 }
 

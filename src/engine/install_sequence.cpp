@@ -8,6 +8,7 @@
 #include "engine/target_guard.h"
 #include "platform/files.h"
 #include "platform/messages.h"
+#include "platform/product_texts.h"
 #include "platform/text_buffer.h"
 #include "platform/version.h"
 #include "registration/earlier_registrations.h"
@@ -18,7 +19,8 @@ platform::Hwnd g_progressBar = nullptr;
 
 namespace {
 
-constexpr char16_t kSetupCaption[] = u"Quillfern Setup";
+using text::PathBuffer;
+
 constexpr char16_t kErrorCaption[] = u"Error";
 constexpr char16_t kClearingFailedText[] =
     u"Clearing of target directory failed. Quillfern is likely running or a file permission "
@@ -33,24 +35,39 @@ constexpr char16_t kForeignFilesEnd[] =
     u"\nInstalling removes the folder with everything in it, and this folder holds files that "
     u"are not an earlier installation of Quillfern. Choose a new or empty folder, or the folder "
     u"of an earlier installation.";
-constexpr char16_t kPayloadName[] = u"\\Quillfern";
 constexpr char16_t kPayloadContents[] = u"\\*";
 // Windows Vista: from here the copy takes the payload's contents ("\*");
 // before, the payload folder itself.
 constexpr platform::Dword kVistaMajorVersion = 6;
 
+// No owner window and no undo: a silent, unconfirmed operation that deletes
+// outright rather than to the Recycle Bin. The clearing and the copy share it.
+constexpr unsigned kFileOperationFlags = platform::kFofSilent | platform::kFofNoConfirmation |
+                                         platform::kFofNoConfirmMkdir | platform::kFofNoErrorUi;
+
+// The texts one install works with. The target list and the source list are
+// double-terminated, as the shell's file operations want them.
+struct InstallPaths {
+    PathBuffer targetList;
+    PathBuffer sourceList;
+    PathBuffer currentDirectory;
+    PathBuffer payloadFolder;
+};
+
 void ReportProgress(int position) {
     platform::SetProgressPosition(g_progressBar, position);
 }
 
-int Fail(platform::Hwnd owner, const char16_t* message, const char16_t* caption, unsigned type) {
+// A failure the user must see: its message, then progress 0. Each step below
+// shows its own failure and returns false; the install then ends with 0.
+void ShowFailure(platform::Hwnd owner, const char16_t* message, const char16_t* caption,
+                 unsigned type) {
     ShowSetupMessageW(owner, message, caption, type);
     ReportProgress(0);
-    return 0;
 }
 
 // "Error. Win32 error code is N", N in unsigned decimal.
-int FailWithErrorCode(platform::Hwnd owner, platform::Dword code) {
+void ShowErrorCode(platform::Hwnd owner, platform::Dword code) {
     char16_t digits[11] = {};
     int at = 10;
     do {
@@ -60,102 +77,119 @@ int FailWithErrorCode(platform::Hwnd owner, platform::Dword code) {
     text::TextBuffer<40> message;
     message.Assign(u"Error. Win32 error code is ");
     message.Append(digits + at);
-    return Fail(owner, message.Get(), kErrorCaption, platform::kMbIconError);
+    ShowFailure(owner, message.Get(), kErrorCaption, platform::kMbIconError);
 }
 
 // reason: the message's last part, saying why the folder is refused.
-int FailRefusedFolder(platform::Hwnd owner, const char16_t* target, const char16_t* reason) {
+void ShowRefusedFolder(platform::Hwnd owner, const char16_t* target, const char16_t* reason) {
     // The target text is at most 259 units here.
     text::TextBuffer<600> message;
     message.Assign(kRefusedFolderStart);
     message.Append(target);
     message.Append(reason);
-    return Fail(owner, message.Get(), kSetupCaption, platform::kMbIconError);
+    ShowFailure(owner, message.Get(), product::kSetupCaption, platform::kMbIconError);
 }
 
-// Removes the target folder with everything in it. Returns false when the
-// clearing failed (a file held open, or no rights).
-bool ClearTarget(const platform::FileOperation& deletion, const char16_t* target) {
-    if (platform::GetFileAttributesW(target) == platform::kInvalidFileAttributes) return true;
-    if (platform::SHFileOperationW(deletion) != 0) return false;
-    // After a successful delete the folder is already gone and this removal
-    // fails with another code; only a folder that still holds something is a
-    // failure.
-    platform::RemoveDirectoryW(target);
-    return platform::GetLastError() != static_cast<platform::Dword>(platform::kErrorDirNotEmpty);
+// A target or source cut short could name another, existing folder, which
+// would then be deleted or copied from: such texts are refused before
+// anything is touched.
+bool FillTargetList(platform::Hwnd owner, const char16_t* targetFolder, InstallPaths& paths) {
+    if (paths.targetList.Assign(targetFolder)) return true;
+    ShowErrorCode(owner, platform::kErrorFilenameExcedRange);
+    return false;
 }
 
-}  // namespace
-
-int RunInstall(platform::Hwnd owner, const InstallOptions& options) {
-    text::PathBuffer targetList;
-    text::PathBuffer sourceList;
-    text::PathBuffer payloadFolder;
-    ReportProgress(10);
-
-    const RegistryRoots roots =
-        DetermineRegistryRoots(g_installScope, platform::GetVersionBuildNumber());
-
-    // A target or source cut short could name another, existing folder, which
-    // would then be deleted or copied from: refuse them before anything is
-    // touched.
-    if (!targetList.Assign(options.targetFolder)) {
-        return FailWithErrorCode(owner, platform::kErrorFilenameExcedRange);
-    }
+// The payload folder in the current directory, and the copy's source list.
+// Found before the checks, which must know where the payload lies.
+bool LocatePayload(platform::Hwnd owner, InstallPaths& paths) {
+    PathBuffer& source = paths.sourceList;
     const platform::Dword currentUnits =
-        platform::GetCurrentDirectoryW(text::PathBuffer::kCapacityUnits, sourceList.Data());
-    if (currentUnits == 0) return FailWithErrorCode(owner, platform::GetLastError());
-    if (currentUnits >= text::PathBuffer::kCapacityUnits) {
-        return FailWithErrorCode(owner, platform::kErrorFilenameExcedRange);
+        platform::GetCurrentDirectoryW(PathBuffer::kCapacityUnits, source.Data());
+    if (currentUnits == 0) {
+        ShowErrorCode(owner, platform::GetLastError());
+        return false;
     }
-    text::PathBuffer currentDirectory;
-    currentDirectory.Assign(sourceList.Get());
-    if (!sourceList.Append(kPayloadName)) {
-        return FailWithErrorCode(owner, platform::kErrorFilenameExcedRange);
+    if (currentUnits >= PathBuffer::kCapacityUnits) {
+        ShowErrorCode(owner, platform::kErrorFilenameExcedRange);
+        return false;
     }
-    payloadFolder.Assign(sourceList.Get());
-    if ((platform::GetVersion() & 0xFF) >= kVistaMajorVersion &&
-        !sourceList.Append(kPayloadContents)) {
-        return FailWithErrorCode(owner, platform::kErrorFilenameExcedRange);
+    paths.currentDirectory.Assign(source.Get());
+    if (!source.Append(product::kProductFolderSuffix.units)) {
+        ShowErrorCode(owner, platform::kErrorFilenameExcedRange);
+        return false;
     }
+    paths.payloadFolder.Assign(source.Get());
+    if ((platform::GetVersion() & 0xFF) >= kVistaMajorVersion && !source.Append(kPayloadContents)) {
+        ShowErrorCode(owner, platform::kErrorFilenameExcedRange);
+        return false;
+    }
+    return true;
+}
 
+// The target may be cleared, and the payload can be installed whole there.
+// A payload that cannot must be found out before the clearing costs the user
+// the installation they have.
+bool CheckTarget(platform::Hwnd owner, const InstallPaths& paths) {
     std::size_t fullTargetUnits = 0;
-    switch (CheckTargetFolder(targetList.Get(), currentDirectory.Get(), payloadFolder.Get(),
+    const char16_t* target = paths.targetList.Get();
+    switch (CheckTargetFolder(target, paths.currentDirectory.Get(), paths.payloadFolder.Get(),
                               fullTargetUnits)) {
         case TargetCheck::Accepted:
             break;
         case TargetCheck::Refused:
-            return FailRefusedFolder(owner, targetList.Get(), kProtectedFolderEnd);
+            ShowRefusedFolder(owner, target, kProtectedFolderEnd);
+            return false;
         case TargetCheck::TooLong:
-            return FailWithErrorCode(owner, platform::kErrorFilenameExcedRange);
+            ShowErrorCode(owner, platform::kErrorFilenameExcedRange);
+            return false;
     }
-    if (!MayClearTarget(targetList.Get(), payloadFolder.Get())) {
-        return FailRefusedFolder(owner, targetList.Get(), kForeignFilesEnd);
+    if (!MayClearTarget(target, paths.payloadFolder.Get())) {
+        ShowRefusedFolder(owner, target, kForeignFilesEnd);
+        return false;
     }
-
-    // A payload that cannot be installed whole must be found out before the
-    // clearing costs the user the installation they have. Its files land at
-    // the target's full path, however short the target's text is.
-    const platform::Dword payloadError = CheckPayload(payloadFolder.Get(), fullTargetUnits);
-    if (payloadError != 0) return FailWithErrorCode(owner, payloadError);
-
-    // No owner window and no undo: a silent, unconfirmed operation that
-    // deletes outright rather than to the Recycle Bin.
-    const unsigned flags = platform::kFofSilent | platform::kFofNoConfirmation |
-                           platform::kFofNoConfirmMkdir | platform::kFofNoErrorUi;
-    const platform::FileOperation deletion = {platform::kFoDelete, targetList.Get(), nullptr,
-                                              flags};
-    if (!ClearTarget(deletion, options.targetFolder)) {
-        return Fail(owner, kClearingFailedText, kSetupCaption, platform::kMbOk);
+    // The payload's files land at the target's full path, however short the
+    // target's text is.
+    const platform::Dword payloadError = CheckPayload(paths.payloadFolder.Get(), fullTargetUnits);
+    if (payloadError != 0) {
+        ShowErrorCode(owner, payloadError);
+        return false;
     }
+    return true;
+}
 
-    const platform::FileOperation copy = {platform::kFoCopy, sourceList.Get(), targetList.Get(),
-                                          flags};
-    if (platform::SHFileOperationW(copy) != 0) {
-        return FailWithErrorCode(owner, platform::GetLastError());
+// Removes the target folder with everything in it; a file held open or
+// missing rights fail it. targetFolder is the whole text, of which the
+// target list may hold a cut.
+bool ClearTarget(platform::Hwnd owner, const char16_t* targetFolder, const InstallPaths& paths) {
+    if (platform::GetFileAttributesW(targetFolder) == platform::kInvalidFileAttributes) return true;
+    const platform::FileOperation deletion = {platform::kFoDelete, paths.targetList.Get(), nullptr,
+                                              kFileOperationFlags};
+    bool cleared = platform::SHFileOperationW(deletion) == 0;
+    if (cleared) {
+        // After a successful delete the folder is already gone and this
+        // removal fails with another code; only a folder that still holds
+        // something is a failure.
+        platform::RemoveDirectoryW(targetFolder);
+        cleared =
+            platform::GetLastError() != static_cast<platform::Dword>(platform::kErrorDirNotEmpty);
     }
-    ReportProgress(50);
+    if (cleared) return true;
+    ShowFailure(owner, kClearingFailedText, product::kSetupCaption, platform::kMbOk);
+    return false;
+}
 
+// The copy creates the target folder with the payload's contents.
+bool CopyPayload(platform::Hwnd owner, const InstallPaths& paths) {
+    const platform::FileOperation copy = {platform::kFoCopy, paths.sourceList.Get(),
+                                          paths.targetList.Get(), kFileOperationFlags};
+    if (platform::SHFileOperationW(copy) == 0) return true;
+    ShowErrorCode(owner, platform::GetLastError());
+    return false;
+}
+
+// Registration, font and shortcuts: nothing here can fail the install, and
+// each milestone is reported whether its step ran or not.
+void RunOptionalSteps(const InstallOptions& options, const RegistryRoots& roots) {
     if (options.skipRegistryWrites == 0) {
         RemoveEarlierRegistrations();
         WriteBrowserRegistration(options.targetFolder, roots);
@@ -168,6 +202,25 @@ int RunInstall(platform::Hwnd owner, const InstallOptions& options) {
     if (options.createShortcuts != 0) {
         CreateShortcuts(options.targetFolder, options.ungoogledMode, options.classicMode);
     }
+}
+
+}  // namespace
+
+int RunInstall(platform::Hwnd owner, const InstallOptions& options) {
+    InstallPaths paths;
+    ReportProgress(10);
+
+    const RegistryRoots roots =
+        DetermineRegistryRoots(g_installScope, platform::GetVersionBuildNumber());
+
+    if (!FillTargetList(owner, options.targetFolder, paths) || !LocatePayload(owner, paths) ||
+        !CheckTarget(owner, paths) || !ClearTarget(owner, options.targetFolder, paths) ||
+        !CopyPayload(owner, paths)) {
+        return 0;
+    }
+    ReportProgress(50);
+
+    RunOptionalSteps(options, roots);
     ReportProgress(100);
     return 1;
 }

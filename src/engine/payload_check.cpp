@@ -1,6 +1,7 @@
 #include "engine/payload_check.h"
 
 #include "platform/files.h"
+#include "platform/product_texts.h"
 #include "platform/text_buffer.h"
 
 namespace {
@@ -50,7 +51,7 @@ platform::Dword CheckPayload(const char16_t* payloadFolder, std::size_t targetUn
     // and a registration that points at nothing.
     PathBuffer browser;
     const platform::Dword browserAttributes =
-        browser.Assign(payloadFolder) && browser.Append(u"\\moxalo.exe")
+        browser.Assign(payloadFolder) && browser.Append(product::kBrowserExecutableSuffix)
             ? platform::GetFileAttributesW(browser.Get())
             : platform::kInvalidFileAttributes;
     if (browserAttributes == platform::kInvalidFileAttributes || IsFolder(browserAttributes)) {

@@ -4,13 +4,13 @@
 #include "engine/install_sequence.h"
 #include "engine/setup_messages.h"
 #include "platform/command_line.h"
-#include "platform/heap.h"
+#include "platform/owners.h"
 #include "platform/process.h"
+#include "platform/product_texts.h"
 #include "ui/setup_window.h"
 
 namespace {
 
-constexpr char kCaption[] = "Quillfern Setup";
 constexpr char kAllocationFailedText[] = "Failed to allocate memory.";
 constexpr char kMissingPathText[] =
     "Failed to specify a valid path for unattended mode. Please provide a valid path and try "
@@ -19,6 +19,29 @@ constexpr char kMissingPathText[] =
 constexpr int kExitNotStarted = 0;
 constexpr int kExitInstalled = 1;
 constexpr int kExitInstallFailed = 2;
+// Not an exit code: the switches ask for the window.
+constexpr int kShowWindow = -1;
+
+// Runs the unattended install the switches ask for and returns its exit
+// code, or kShowWindow. The default-target buffer is released when this
+// returns: after the unattended run, and before the window runs.
+int RunSwitches(int count, char16_t** arguments) {
+    const CommandLineChoices choices = ExamineArguments(count, arguments);
+    const platform::HeapBlock<char16_t> defaultTarget(choices.defaultTargetBuffer);
+    if (choices.allocationFailed) {
+        ShowSetupMessageA(nullptr, kAllocationFailedText, product::kSetupCaptionNarrow,
+                          platform::kMbIconError);
+        return kExitNotStarted;
+    }
+    // Only the scope set by "--system-level" carries over to the window.
+    if (!choices.unattended) return kShowWindow;
+    if (choices.targetFolder == nullptr) {
+        ShowSetupMessageA(nullptr, kMissingPathText, product::kSetupCaptionNarrow,
+                          platform::kMbIconError);
+        return kExitNotStarted;
+    }
+    return RunInstall(nullptr, choices.options) == 1 ? kExitInstalled : kExitInstallFailed;
+}
 
 }  // namespace
 
@@ -31,21 +54,6 @@ int RunStartup(platform::Hinstance instance) {
     if (arguments == nullptr) count = 0;
     if (count <= 1) return RunSetupWindow(instance);
 
-    const CommandLineChoices choices = ExamineArguments(count, arguments);
-    if (choices.allocationFailed) {
-        ShowSetupMessageA(nullptr, kAllocationFailedText, kCaption, platform::kMbIconError);
-        return kExitNotStarted;
-    }
-    if (!choices.unattended) {
-        // Only the scope set by "--system-level" carries over to the window.
-        platform::HeapFree(choices.defaultTargetBuffer);
-        return RunSetupWindow(instance);
-    }
-    if (choices.targetFolder == nullptr) {
-        ShowSetupMessageA(nullptr, kMissingPathText, kCaption, platform::kMbIconError);
-        return kExitNotStarted;
-    }
-    const int result = RunInstall(nullptr, choices.options);
-    platform::HeapFree(choices.defaultTargetBuffer);
-    return result == 1 ? kExitInstalled : kExitInstallFailed;
+    const int exitCode = RunSwitches(count, arguments);
+    return exitCode == kShowWindow ? RunSetupWindow(instance) : exitCode;
 }

@@ -1,18 +1,33 @@
 #include "engine/target_contents.h"
 
 #include "platform/files.h"
+#include "platform/product_texts.h"
 #include "platform/text_buffer.h"
 
 namespace {
 
 using text::PathBuffer;
 
+// The browser's file name in capitals, made when compiling: the name is
+// plain ASCII, so capitals a-z are all there is to it.
+template <std::size_t Units>
+constexpr product::JoinedText<Units> InCapitals(const char16_t (&text)[Units]) {
+    product::JoinedText<Units> capitals = {};
+    for (std::size_t i = 0; i < Units; ++i) {
+        const char16_t unit = text[i];
+        capitals.units[i] = unit >= u'a' && unit <= u'z' ? unit - u'a' + u'A' : unit;
+    }
+    return capitals;
+}
+constexpr auto kBrowserSuffixInCapitals = InCapitals(product::kBrowserExecutableSuffix);
+
+// Windows compares file names without regard to case, and so does this test.
 bool IsBrowser(const platform::FindData& entry) {
     if ((entry.attributes & platform::kFileAttributeDirectory) != 0) return false;
     PathBuffer name;
     name.Assign(entry.name);
     platform::CharUpperBuffW(name.Data(), static_cast<platform::Dword>(name.LengthUnits()));
-    const char16_t* expected = u"MOXALO.EXE";
+    const char16_t* expected = kBrowserSuffixInCapitals.units + 1;  // without the separator
     const char16_t* actual = name.Get();
     while (*expected != 0 && *actual == *expected) ++actual, ++expected;
     return *expected == 0 && *actual == 0;

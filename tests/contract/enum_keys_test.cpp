@@ -23,9 +23,7 @@ TEST_F(RegistryContract, ListsSubKeysSortedByLowerCaseComparisonInWrittenCase) {
 TEST_F(RegistryContract, DeletionMovesLaterSubKeysDownOnePosition) {
     MakeKeys({u"Clients\\Alpha", u"Clients\\Bravo", u"Clients\\Charlie", u"Clients\\Delta"});
     KeyHandle clients;
-    ASSERT_EQ(platform::RegOpenKeyExW(Root(kSandboxRoot), InSandbox(u"Clients").c_str(), 0,
-                                      platform::kKeyRead, clients.Out()),
-              0);
+    ASSERT_EQ(OpenSandboxForReading(u"Clients", clients), 0);
 
     struct Step {
         std::u16string deleted;  // before reading; empty: nothing
@@ -58,9 +56,7 @@ TEST_F(RegistryContract, DeletionMovesLaterSubKeysDownOnePosition) {
 TEST_F(RegistryContract, NewSubKeyShowsInOpenEnumeration) {
     MakeKeys({u"Clients\\Bravo"});
     KeyHandle clients;
-    ASSERT_EQ(platform::RegOpenKeyExW(Root(kSandboxRoot), InSandbox(u"Clients").c_str(), 0,
-                                      platform::kKeyRead, clients.Out()),
-              0);
+    ASSERT_EQ(OpenSandboxForReading(u"Clients", clients), 0);
     MakeKeys({u"Clients\\Alpha"});
     EXPECT_EQ(Enumerate(clients.Get()), (std::vector<std::u16string>{u"Alpha", u"Bravo"}));
 }

@@ -95,9 +95,7 @@ class KeyHandleUse : public RegistryContract, public ::testing::WithParamInterfa
 TEST_P(KeyHandleUse, ReadOnlyHandleRefusesChanges) {
     MakeKeys({u"Target\\Sub"});
     KeyHandle key;
-    ASSERT_EQ(platform::RegOpenKeyExW(Root(kSandboxRoot), InSandbox(u"Target").c_str(), 0,
-                                      platform::kKeyRead, key.Out()),
-              0);
+    ASSERT_EQ(OpenSandboxForReading(u"Target", key), 0);
     EXPECT_EQ(GetParam().operation(key.Get()), GetParam().onReadOnlyKey);
     if (GetParam().onReadOnlyKey != 0) {
         EXPECT_EQ(SandboxTree(), (std::vector<std::u16string>{u"Target", u"Target\\Sub"}));

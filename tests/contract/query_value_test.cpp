@@ -73,9 +73,7 @@ TEST_P(QueryValue, ReadsDefaultValueOfSubKey) {
         }
     }
     KeyHandle client;
-    ASSERT_EQ(platform::RegOpenKeyExW(Root(kSandboxRoot), InSandbox(u"Client").c_str(), 0,
-                                      platform::kKeyRead, client.Out()),
-              0);
+    ASSERT_EQ(OpenSandboxForReading(u"Client", client), 0);
 
     const std::size_t guardUnits = 8;
     std::vector<char16_t> buffer(row.bufferBytes / 2 + guardUnits, 0);

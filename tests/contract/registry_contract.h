@@ -108,11 +108,15 @@ class RegistryContract : public ::testing::Test {
         return names;
     }
 
+    // RegOpenKeyExW of a sandbox-relative key for reading; the open's result.
+    static Long OpenSandboxForReading(const std::u16string& relative, KeyHandle& key) {
+        return platform::RegOpenKeyExW(Root(kSandboxRoot), InSandbox(relative).c_str(), 0,
+                                       platform::kKeyRead, key.Out());
+    }
+
     static std::vector<std::u16string> EnumerateSandbox(const std::u16string& relative) {
         KeyHandle key;
-        EXPECT_EQ(platform::RegOpenKeyExW(Root(kSandboxRoot), InSandbox(relative).c_str(), 0,
-                                          platform::kKeyRead, key.Out()),
-                  platform::kErrorSuccess);
+        EXPECT_EQ(OpenSandboxForReading(relative, key), platform::kErrorSuccess);
         return Enumerate(key.Get());
     }
 

@@ -4,6 +4,8 @@
 # answer whatever message box comes up, and a look at the setup window's
 # proposed folder. Sourced after lib.sh.
 
+source "$QF_SOURCE_DIR/scripts/lib/reliability.sh"
+
 ADV_FAMILY=""
 ADV_FAMILY_FILE=""
 ADV_CASES=0
@@ -63,9 +65,7 @@ adv_finish() {
     if [ "$ADV_CASES" -gt 0 ]; then
         local outcome="all $ADV_CASES passed"
         [ "$ADV_FAILED_CASES" -gt 0 ] && outcome="$ADV_FAILED_CASES of $ADV_CASES failed"
-        mkdir -p "$QF_SOURCE_DIR/build/reliability"
-        printf '%s|%s|%s\n' "$ADV_FAMILY" "$ADV_CASES" "$outcome" \
-            >"$QF_SOURCE_DIR/build/reliability/$ADV_FAMILY_FILE.txt"
+        qf_reliability_line "$ADV_FAMILY_FILE" "$ADV_FAMILY" "$ADV_CASES" "$outcome"
     fi
     (exit "$status")
     qf_e2e_finish

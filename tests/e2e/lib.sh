@@ -8,6 +8,7 @@
 set -uo pipefail
 
 source "$QF_SOURCE_DIR/scripts/lib/wine.sh"
+source "$QF_SOURCE_DIR/scripts/lib/payload.sh"
 
 QF_WINE_ARCH=${QF_WINE_ARCH:-win32}
 # The Program Files folder a 32-bit program is given: on 64-bit Windows the
@@ -150,19 +151,9 @@ foreign_files_message() {
 
 # --- the payload and the prefix's state ------------------------------------
 
-# qf_make_payload: the setup folder with the setup program, a payload folder
-# "Quillfern" (a stand-in browser and a sub-folder) and the emoji font.
-qf_make_payload() {
-    local setup
-    setup=$(qf_unix_path "$QF_SETUP_DIR")
-    rm -rf "$setup"
-    mkdir -p "$setup/Quillfern/locales"
-    cp "$QF_EXE" "$setup/quillfern-setup.exe"
-    printf 'MZ stand-in browser\n' >"$setup/Quillfern/moxalo.exe"
-    printf 'library\n' >"$setup/Quillfern/moxalo.dll"
-    printf 'en-GB\n' >"$setup/Quillfern/locales/en-GB.pak"
-    printf 'font\n' >"$setup/NotoEmoji.ttf"
-}
+# qf_make_payload: the setup folder with the setup program, the payload and
+# the emoji font.
+qf_make_payload() { qf_write_payload "$(qf_unix_path "$QF_SETUP_DIR")" "$QF_EXE"; }
 
 # qf_reg_delete 'HKCU\path': removes a key tree, if it is there.
 qf_reg_delete() { qf_reg delete "$1" /f >/dev/null 2>&1 || true; }

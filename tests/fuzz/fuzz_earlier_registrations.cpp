@@ -376,14 +376,11 @@ struct Survivors {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
-    registry_model::Reset();
-    fake_windows::Reset();
-    const long failAllocationAt = in.ConsumeIntegralInRange<long>(-1, 80);
-    const World world = SeedRegistry(in);
-    fake_windows::Get().failAllocationAt = failAllocationAt;
-    const Rows userBefore = registry_model::Dump(RootKey::CurrentUser);
-    const Rows machineBefore = registry_model::Dump(RootKey::LocalMachine);
-    registry_model::ClearCalls();
+    const auto run = fuzz::StartSeededRun(in, 80, SeedRegistry);
+    const World& world = run.seeded;
+    const long failAllocationAt = run.failAllocationAt;
+    const Rows& userBefore = run.userBefore;
+    const Rows& machineBefore = run.machineBefore;
 
     RemoveEarlierRegistrations();
 

@@ -225,14 +225,9 @@ bool IsCutOfSomeCommand(const std::u16string& result, const std::vector<Hive>& h
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
-    registry_model::Reset();
-    fake_windows::Reset();
-    const long failAllocationAt = in.ConsumeIntegralInRange<long>(-1, 6);
-    const std::vector<Hive> hives = SeedRegistry(in);
-    fake_windows::Get().failAllocationAt = failAllocationAt;
-    const auto userBefore = registry_model::Dump(RootKey::CurrentUser);
-    const auto machineBefore = registry_model::Dump(RootKey::LocalMachine);
-    registry_model::ClearCalls();
+    const auto run = fuzz::StartSeededRun(in, 6, SeedRegistry);
+    const std::vector<Hive>& hives = run.seeded;
+    const long failAllocationAt = run.failAllocationAt;
 
     char16_t* found = FindExistingInstallation();
 
@@ -255,8 +250,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     ", got " + (result ? fuzz::Show(*result) : std::string("nothing")));
 
     // Reads only; every key closed once; only the result outlives the call.
-    fuzz::Check(registry_model::Dump(RootKey::CurrentUser) == userBefore &&
-                    registry_model::Dump(RootKey::LocalMachine) == machineBefore,
+    fuzz::Check(registry_model::Dump(RootKey::CurrentUser) == run.userBefore &&
+                    registry_model::Dump(RootKey::LocalMachine) == run.machineBefore,
                 "the registry is left as it was");
     std::size_t opened = 0, closed = 0;
     for (const registry_model::Call& call : registry_model::Calls()) {

@@ -8,7 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "fakes/fake_registry.h"
+#include "fakes/fake_windows.h"
 #include "platform/types.h"
 
 namespace fuzz {
@@ -74,6 +78,35 @@ inline platform::Long AnyError(FuzzedDataProvider& in) {
     return in.PickValueInArray<platform::Long>(
         {platform::kErrorAccessDenied, platform::kErrorFileNotFound, platform::kErrorInvalidHandle,
          platform::kErrorNotEnoughMemory});
+}
+
+// A run against a registry seeded from the input: what was seeded, the
+// allocation from which the fakes fail (-1: none), and both hives as they
+// were before the run.
+template <typename Seeded>
+struct SeededRun {
+    Seeded seeded;
+    long failAllocationAt;
+    std::vector<registry_model::DumpRow> userBefore;
+    std::vector<registry_model::DumpRow> machineBefore;
+};
+
+// Empties the model and the fakes, reads the allocation to fail at (up to
+// lastFailure), seeds the registry with seed(in) and only then arms the
+// failure, so that the seeding itself never fails; the seeding's calls are
+// forgotten.
+template <typename Seed>
+auto StartSeededRun(FuzzedDataProvider& in, long lastFailure, Seed seed) {
+    registry_model::Reset();
+    fake_windows::Reset();
+    const long failAllocationAt = in.ConsumeIntegralInRange<long>(-1, lastFailure);
+    auto seeded = seed(in);
+    fake_windows::Get().failAllocationAt = failAllocationAt;
+    SeededRun<decltype(seeded)> run{std::move(seeded), failAllocationAt,
+                                    registry_model::Dump(platform::RootKey::CurrentUser),
+                                    registry_model::Dump(platform::RootKey::LocalMachine)};
+    registry_model::ClearCalls();
+    return run;
 }
 
 }  // namespace fuzz
