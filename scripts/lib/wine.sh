@@ -95,7 +95,19 @@ qf_prefix_boot() {
         touch "$QF_PREFIX/.qf-ready"
     fi
     rm -f "$QF_PREFIX/dosdevices/z:"
+    qf_caption_font || return 1
     [ ! -e "$QF_PREFIX/dosdevices/z:" ] && [ ! -L "$QF_PREFIX/dosdevices/z:" ]
+}
+
+# qf_caption_font: Wine draws a window's caption buttons with the Marlett
+# font (without it the close button shows as the letter "r"). Debian's
+# fonts-wine puts it where this Wine does not look, so the prefix gets a copy
+# in its own fonts folder.
+qf_caption_font() {
+    local font=/usr/share/wine/fonts/marlett.ttf fonts="$QF_PREFIX/drive_c/windows/Fonts"
+    [ -f "$fonts/marlett.ttf" ] && return 0
+    [ -f "$font" ] || { echo "qf_caption_font: no $font (Debian's fonts-wine)" >&2; return 1; }
+    cp "$font" "$fonts/marlett.ttf"
 }
 
 # qf_boot_step WHAT COMMAND...: runs one step of the prefix's making; its
