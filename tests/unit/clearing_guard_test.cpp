@@ -18,20 +18,6 @@ platform::Hwnd Owner() {
     return reinterpret_cast<platform::Hwnd>(0x4321);
 }
 
-std::u16string ProtectedRefusal(const std::u16string& target) {
-    return u"Quillfern Setup will not use this folder:\n" + target +
-           u"\nInstalling removes the folder with everything in it, and this folder is a drive, a "
-           u"system folder or the folder that holds the setup files. Choose a folder of its own "
-           u"for Quillfern.";
-}
-
-std::u16string ForeignFilesRefusal(const std::u16string& target) {
-    return u"Quillfern Setup will not use this folder:\n" + target +
-           u"\nInstalling removes the folder with everything in it, and this folder holds files "
-           u"that are not an earlier installation of Quillfern. Choose a new or empty folder, or "
-           u"the folder of an earlier installation.";
-}
-
 // Names Windows gives the machine's folders besides their own.
 const Links kMachineLinks = {
     {u"Y:", u"C:"},                                 // SUBST Y: C:\, or a drive mapped to C$

@@ -234,8 +234,7 @@ TEST(CommandLineDefaultTarget, ProgramFilesTooLongIsCutAndTerminated) {
     char16_t* arguments[] = {&program[0], &level[0]};
     const CommandLineChoices choices = ExamineArguments(2, arguments);
     ASSERT_NE(nullptr, choices.targetFolder);
-    EXPECT_EQ(u"C:\\" + std::u16string(252, u'p') + u"\\Qui",
-              std::u16string(choices.targetFolder));
+    EXPECT_EQ(u"C:\\" + std::u16string(252, u'p') + u"\\Qui", std::u16string(choices.targetFolder));
     platform::HeapFree(choices.defaultTargetBuffer);
 }
 

@@ -12,6 +12,21 @@
 #include "fakes/fake_windows.h"
 #include "fakes/fake_registry.h"
 
+// The two refusals of a target folder, as the user reads them.
+inline std::u16string ProtectedRefusal(const std::u16string& target) {
+    return u"Quillfern Setup will not use this folder:\n" + target +
+           u"\nInstalling removes the folder with everything in it, and this folder is a drive, a "
+           u"system folder or the folder that holds the setup files. Choose a folder of its own "
+           u"for Quillfern.";
+}
+
+inline std::u16string ForeignFilesRefusal(const std::u16string& target) {
+    return u"Quillfern Setup will not use this folder:\n" + target +
+           u"\nInstalling removes the folder with everything in it, and this folder holds files "
+           u"that are not an earlier installation of Quillfern. Choose a new or empty folder, or "
+           u"the folder of an earlier installation.";
+}
+
 class InstallFixture : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -118,13 +118,6 @@ struct Failure {
     bool deletes;  // whether the target was deleted before the failure
 };
 
-std::u16string Refusal(const std::u16string& target) {
-    return u"Quillfern Setup will not use this folder:\n" + target +
-           u"\nInstalling removes the folder with everything in it, and this folder is a drive, a "
-           u"system folder or the folder that holds the setup files. Choose a folder of its own "
-           u"for Quillfern.";
-}
-
 void TargetPresent() {
     Get().files[u"C:\\Q"] = platform::kFileAttributeDirectory;
 }
@@ -191,10 +184,10 @@ const Failure kFailures[] = {
     {"CurrentDirectoryTooLongWithPayload",
      [] { Get().currentDirectory = u"C:\\" + std::u16string(250, u'd'); }, u"C:\\Q",
      u"Error. Win32 error code is 206", u"Error", 0x10, false},
-    {"WindowsFolder", [] {}, u"c:\\windows", Refusal(u"c:\\windows"), u"Quillfern Setup", 0x10,
-     false},
-    {"DriveRoot", [] {}, u"C:\\", Refusal(u"C:\\"), u"Quillfern Setup", 0x10, false},
-    {"EmptyTarget", [] {}, u"", Refusal(u""), u"Quillfern Setup", 0x10, false},
+    {"WindowsFolder", [] {}, u"c:\\windows", ProtectedRefusal(u"c:\\windows"), u"Quillfern Setup",
+     0x10, false},
+    {"DriveRoot", [] {}, u"C:\\", ProtectedRefusal(u"C:\\"), u"Quillfern Setup", 0x10, false},
+    {"EmptyTarget", [] {}, u"", ProtectedRefusal(u""), u"Quillfern Setup", 0x10, false},
 };
 
 class InstallFailureTest : public InstallFixture, public ::testing::WithParamInterface<Failure> {};
@@ -322,7 +315,7 @@ TEST_P(TargetFolderTest, RefusesFoldersThatMustNeverBeCleared) {
     EXPECT_EQ(f.refused ? 0 : 1, result);
     if (f.refused) {
         ASSERT_EQ(1u, Get().messageBoxes.size());
-        EXPECT_EQ(Refusal(f.target), Get().messageBoxes[0].text);
+        EXPECT_EQ(ProtectedRefusal(f.target), Get().messageBoxes[0].text);
         EXPECT_TRUE(Get().fileOperations.empty());
     }
 }
