@@ -8,29 +8,17 @@ namespace {
 
 using text::PathBuffer;
 
-// The browser's file name in capitals, made when compiling: the name is
-// plain ASCII, so capitals a-z are all there is to it.
-template <std::size_t Units>
-constexpr product::JoinedText<Units> InCapitals(const char16_t (&text)[Units]) {
-    product::JoinedText<Units> capitals = {};
-    for (std::size_t i = 0; i < Units; ++i) {
-        const char16_t unit = text[i];
-        capitals.units[i] = unit >= u'a' && unit <= u'z' ? unit - u'a' + u'A' : unit;
+// folderWithSeparator ends with a backslash. Windows looks names up without
+// regard to case, so "MOXALO.EXE" is found too.
+bool HoldsBrowser(const PathBuffer& folderWithSeparator) {
+    PathBuffer path;
+    if (!path.Assign(folderWithSeparator.Get()) ||
+        !path.Append(product::kBrowserExecutableSuffix + 1)) {
+        return false;
     }
-    return capitals;
-}
-constexpr auto kBrowserSuffixInCapitals = InCapitals(product::kBrowserExecutableSuffix);
-
-// Windows compares file names without regard to case, and so does this test.
-bool IsBrowser(const platform::FindData& entry) {
-    if ((entry.attributes & platform::kFileAttributeDirectory) != 0) return false;
-    PathBuffer name;
-    name.Assign(entry.name);
-    platform::CharUpperBuffW(name.Data(), static_cast<platform::Dword>(name.LengthUnits()));
-    const char16_t* expected = kBrowserSuffixInCapitals.units + 1;  // without the separator
-    const char16_t* actual = name.Get();
-    while (*expected != 0 && *actual == *expected) ++actual, ++expected;
-    return *expected == 0 && *actual == 0;
+    const platform::Dword attributes = platform::GetFileAttributesW(path.Get());
+    return attributes != platform::kInvalidFileAttributes &&
+           (attributes & platform::kFileAttributeDirectory) == 0;
 }
 
 // Windows compares names without regard to case, and so does this lookup.
@@ -48,12 +36,17 @@ bool MayClearTarget(const char16_t* target, const char16_t* payloadFolder) {
     if (attributes == platform::kInvalidFileAttributes) return true;
     if ((attributes & platform::kFileAttributeDirectory) == 0) return false;
 
-    PathBuffer pattern;
-    pattern.Assign(target);
-    const std::size_t units = pattern.LengthUnits();
-    const bool endsWithSeparator = units > 0 && pattern.Get()[units - 1] == u'\\';
-    if (!pattern.Append(endsWithSeparator ? u"*" : u"\\*")) return false;
+    PathBuffer inside;
+    inside.Assign(target);
+    const std::size_t units = inside.LengthUnits();
+    if ((units == 0 || inside.Get()[units - 1] != u'\\') && !inside.Append(u"\\")) return false;
+    // An earlier installation: one lookup, however large the folder is.
+    if (HoldsBrowser(inside)) return true;
 
+    // Else what an install stopped part-way left: only names from the top of
+    // the payload.
+    PathBuffer pattern;
+    if (!pattern.Assign(inside.Get()) || !pattern.Append(u"*")) return false;
     platform::FindData entry;
     platform::FindHandle find = platform::FindFirstFileW(pattern.Get(), &entry);
     if (find == nullptr) {
@@ -63,16 +56,12 @@ bool MayClearTarget(const char16_t* target, const char16_t* payloadFolder) {
                static_cast<platform::Dword>(platform::kErrorFileNotFound);
     }
     bool partWay = true;
-    bool browser = false;
     do {
-        if (platform::IsDotEntry(entry.name)) continue;
-        browser = IsBrowser(entry);
-        if (!browser && partWay) partWay = IsInPayload(payloadFolder, entry.name);
-    } while (!browser && platform::FindNextFileW(find, &entry) != 0);
+        if (!platform::IsDotEntry(entry.name)) partWay = IsInPayload(payloadFolder, entry.name);
+    } while (partWay && platform::FindNextFileW(find, &entry) != 0);
     // A listing cut short by an error is a folder whose contents are unknown.
     const bool listedWhole =
-        browser ||
         platform::GetLastError() == static_cast<platform::Dword>(platform::kErrorNoMoreFiles);
     platform::FindClose(find);
-    return browser || (partWay && listedWhole);
+    return partWay && listedWhole;
 }
