@@ -6,8 +6,10 @@
 #include "engine/shortcuts.h"
 #include "engine/target_contents.h"
 #include "engine/target_guard.h"
+#include "engine/target_links.h"
 #include "platform/files.h"
 #include "platform/messages.h"
+#include "platform/owners.h"
 #include "platform/product_texts.h"
 #include "platform/text_buffer.h"
 #include "platform/version.h"
@@ -35,6 +37,17 @@ constexpr char16_t kForeignFilesEnd[] =
     u"\nInstalling removes the folder with everything in it, and this folder holds files that "
     u"are not an earlier installation of Quillfern. Choose a new or empty folder, or the folder "
     u"of an earlier installation.";
+constexpr char16_t kFolderLinkMiddle[] =
+    u"\nInstalling removes the folder with everything in it, and this folder holds a link to "
+    u"another folder:\n";
+constexpr char16_t kFolderLinkEnd[] = u"\nRemove the link, or choose another folder.";
+constexpr char16_t kAnotherInstallText[] =
+    u"Another Quillfern Setup is installing Quillfern now.\nWait until it has finished, then try "
+    u"again.";
+// Held by the install sequence from its first step to its return. In the
+// global namespace, so that an install in another session (the system
+// account's, another user's) counts as well.
+constexpr char16_t kInstallMutexName[] = u"Global\\QuillfernSetupInstall";
 constexpr char16_t kPayloadContents[] = u"\\*";
 // Windows Vista: from here the copy takes the payload's contents ("\*");
 // before, the payload folder itself.
@@ -82,12 +95,16 @@ void ShowErrorCode(platform::Hwnd owner, platform::Dword code) {
 
 // reason: the message's last part, saying why the folder is refused.
 void ShowRefusedFolder(platform::Hwnd owner, const char16_t* target, const char16_t* reason) {
-    // The target text is at most 259 units here.
-    text::TextBuffer<600> message;
+    // The target text is at most 259 units here, the reason at most 511.
+    text::TextBuffer<1024> message;
     message.Assign(kRefusedFolderStart);
     message.Append(target);
     message.Append(reason);
     ShowFailure(owner, message.Get(), product::kSetupCaption, platform::kMbIconError);
+}
+
+void ShowClearingFailed(platform::Hwnd owner) {
+    ShowFailure(owner, kClearingFailedText, product::kSetupCaption, platform::kMbOk);
 }
 
 // A target or source cut short could name another, existing folder, which
@@ -157,33 +174,67 @@ bool CheckTarget(platform::Hwnd owner, const InstallPaths& paths) {
     return true;
 }
 
+// The shell's delete follows a link to a folder into what it reaches, so a
+// folder about to be cleared is looked through first: a link anywhere in it
+// refuses the target, and a folder that cannot be listed fails the clearing
+// before anything is deleted (the delete could not list it either).
+bool RefuseFolderLinks(platform::Hwnd owner, const char16_t* target) {
+    PathBuffer link;
+    switch (FindFolderLink(target, link)) {
+        case LinkSearch::NoLink:
+            return true;
+        case LinkSearch::FoundLink: {
+            text::TextBuffer<512> reason;
+            reason.Assign(kFolderLinkMiddle);
+            reason.Append(link.Get());
+            reason.Append(kFolderLinkEnd);
+            ShowRefusedFolder(owner, target, reason.Get());
+            return false;
+        }
+        case LinkSearch::Unlistable:
+            ShowClearingFailed(owner);
+            return false;
+    }
+    return false;
+}
+
 // Removes the target folder with everything in it; a file held open or
-// missing rights fail it. targetFolder is the whole text, of which the
-// target list may hold a cut.
-bool ClearTarget(platform::Hwnd owner, const char16_t* targetFolder, const InstallPaths& paths) {
-    if (platform::GetFileAttributesW(targetFolder) == platform::kInvalidFileAttributes) return true;
-    const platform::FileOperation deletion = {platform::kFoDelete, paths.targetList.Get(), nullptr,
+// missing rights fail it.
+bool ClearTarget(platform::Hwnd owner, const InstallPaths& paths) {
+    const char16_t* target = paths.targetList.Get();
+    if (platform::GetFileAttributesW(target) == platform::kInvalidFileAttributes) return true;
+    if (!RefuseFolderLinks(owner, target)) return false;
+    const platform::FileOperation deletion = {platform::kFoDelete, target, nullptr,
                                               kFileOperationFlags};
     bool cleared = platform::SHFileOperationW(deletion) == 0;
     if (cleared) {
         // After a successful delete the folder is already gone and this
         // removal fails with another code; only a folder that still holds
         // something is a failure.
-        platform::RemoveDirectoryW(targetFolder);
+        platform::RemoveDirectoryW(target);
         cleared =
             platform::GetLastError() != static_cast<platform::Dword>(platform::kErrorDirNotEmpty);
     }
     if (cleared) return true;
-    ShowFailure(owner, kClearingFailedText, product::kSetupCaption, platform::kMbOk);
+    ShowClearingFailed(owner);
     return false;
 }
 
-// The copy creates the target folder with the payload's contents.
+// The copy creates the target folder with the payload's contents. Its
+// success is not enough: Wine's shell copy reports success for a share it
+// cannot reach, having written nothing, and a virus scanner may take the
+// browser away as soon as it lands. Without the browser the install is
+// broken, whatever the copy said.
 bool CopyPayload(platform::Hwnd owner, const InstallPaths& paths) {
     const platform::FileOperation copy = {platform::kFoCopy, paths.sourceList.Get(),
                                           paths.targetList.Get(), kFileOperationFlags};
-    if (platform::SHFileOperationW(copy) == 0) return true;
-    ShowErrorCode(owner, platform::GetLastError());
+    if (platform::SHFileOperationW(copy) != 0) {
+        ShowErrorCode(owner, platform::GetLastError());
+        return false;
+    }
+    const platform::Dword browserError = FindBrowserIn(paths.targetList.Get());
+    if (browserError == 0) return true;
+    ShowErrorCode(owner, browserError);
     return false;
 }
 
@@ -210,12 +261,21 @@ int RunInstall(platform::Hwnd owner, const InstallOptions& options) {
     InstallPaths paths;
     ReportProgress(10);
 
+    // Two installs into one folder would clear what the other is copying,
+    // and the first could end "installed" over a broken folder. A second
+    // install is told at once rather than made to wait: deployment tools
+    // want an answer.
+    const platform::MutexOwnership oneInstall(kInstallMutexName);
+    if (!oneInstall.Owned()) {
+        ShowFailure(owner, kAnotherInstallText, product::kSetupCaption, platform::kMbIconError);
+        return 0;
+    }
+
     const RegistryRoots roots =
         DetermineRegistryRoots(g_installScope, platform::GetVersionBuildNumber());
 
     if (!FillTargetList(owner, options.targetFolder, paths) || !LocatePayload(owner, paths) ||
-        !CheckTarget(owner, paths) || !ClearTarget(owner, options.targetFolder, paths) ||
-        !CopyPayload(owner, paths)) {
+        !CheckTarget(owner, paths) || !ClearTarget(owner, paths) || !CopyPayload(owner, paths)) {
         return 0;
     }
     ReportProgress(50);

@@ -1,6 +1,7 @@
 #include "engine/payload_check.h"
 
 #include "platform/files.h"
+#include "platform/owners.h"
 #include "platform/product_texts.h"
 #include "platform/text_buffer.h"
 
@@ -25,8 +26,8 @@ bool EverythingFits(const PathBuffer& folder, std::size_t payloadUnits, std::siz
     PathBuffer pattern;
     if (!pattern.Assign(folder.Get()) || !pattern.Append(u"\\*")) return false;
     platform::FindData found;
-    platform::FindHandle find = platform::FindFirstFileW(pattern.Get(), &found);
-    if (find == nullptr) return true;  // an empty folder
+    platform::FolderListing listing(pattern.Get(), &found);
+    if (!listing.Started()) return true;  // an empty folder
     bool fits = true;
     do {
         if (platform::IsDotEntry(found.name)) continue;
@@ -37,8 +38,7 @@ bool EverythingFits(const PathBuffer& folder, std::size_t payloadUnits, std::siz
         if (fits && IsFolder(found.attributes)) {
             fits = EverythingFits(entry, payloadUnits, targetUnits);
         }
-    } while (fits && platform::FindNextFileW(find, &found) != 0);
-    platform::FindClose(find);
+    } while (fits && listing.Next(&found));
     return fits;
 }
 

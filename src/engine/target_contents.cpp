@@ -1,6 +1,7 @@
 #include "engine/target_contents.h"
 
 #include "platform/files.h"
+#include "platform/owners.h"
 #include "platform/product_texts.h"
 #include "platform/text_buffer.h"
 
@@ -8,27 +9,25 @@ namespace {
 
 using text::PathBuffer;
 
-// folderWithSeparator ends with a backslash. Windows looks names up without
-// regard to case, so "MOXALO.EXE" is found too.
-bool HoldsBrowser(const PathBuffer& folderWithSeparator) {
-    PathBuffer path;
-    if (!path.Assign(folderWithSeparator.Get()) ||
-        !path.Append(product::kBrowserExecutableSuffix + 1)) {
-        return false;
-    }
-    const platform::Dword attributes = platform::GetFileAttributesW(path.Get());
-    return attributes != platform::kInvalidFileAttributes &&
-           (attributes & platform::kFileAttributeDirectory) == 0;
-}
-
 // Windows compares names without regard to case, and so does this lookup.
 bool IsInPayload(const char16_t* payloadFolder, const char16_t* name) {
     PathBuffer path;
-    return path.Assign(payloadFolder) && path.Append(u"\\") && path.Append(name) &&
+    return path.Assign(payloadFolder) && text::AppendPathEntry(path, name) &&
            platform::GetFileAttributesW(path.Get()) != platform::kInvalidFileAttributes;
 }
 
 }  // namespace
+
+platform::Dword FindBrowserIn(const char16_t* folder) {
+    PathBuffer path;
+    if (!path.Assign(folder) ||
+        !text::AppendPathEntry(path, product::kBrowserExecutableSuffix + 1)) {
+        return platform::kErrorFileNotFound;
+    }
+    const platform::Dword attributes = platform::GetFileAttributesW(path.Get());
+    if (attributes == platform::kInvalidFileAttributes) return platform::GetLastError();
+    return (attributes & platform::kFileAttributeDirectory) == 0 ? 0 : platform::kErrorFileNotFound;
+}
 
 bool MayClearTarget(const char16_t* target, const char16_t* payloadFolder) {
     const platform::Dword attributes = platform::GetFileAttributesW(target);
@@ -36,20 +35,16 @@ bool MayClearTarget(const char16_t* target, const char16_t* payloadFolder) {
     if (attributes == platform::kInvalidFileAttributes) return true;
     if ((attributes & platform::kFileAttributeDirectory) == 0) return false;
 
-    PathBuffer inside;
-    inside.Assign(target);
-    const std::size_t units = inside.LengthUnits();
-    if ((units == 0 || inside.Get()[units - 1] != u'\\') && !inside.Append(u"\\")) return false;
     // An earlier installation: one lookup, however large the folder is.
-    if (HoldsBrowser(inside)) return true;
+    if (FindBrowserIn(target) == 0) return true;
 
     // Else what an install stopped part-way left: only names from the top of
     // the payload.
     PathBuffer pattern;
-    if (!pattern.Assign(inside.Get()) || !pattern.Append(u"*")) return false;
+    if (!pattern.Assign(target) || !text::AppendPathEntry(pattern, u"*")) return false;
     platform::FindData entry;
-    platform::FindHandle find = platform::FindFirstFileW(pattern.Get(), &entry);
-    if (find == nullptr) {
+    platform::FolderListing listing(pattern.Get(), &entry);
+    if (!listing.Started()) {
         // No entry at all is an empty folder; any other failure leaves its
         // contents unknown.
         return platform::GetLastError() ==
@@ -58,10 +53,8 @@ bool MayClearTarget(const char16_t* target, const char16_t* payloadFolder) {
     bool partWay = true;
     do {
         if (!platform::IsDotEntry(entry.name)) partWay = IsInPayload(payloadFolder, entry.name);
-    } while (partWay && platform::FindNextFileW(find, &entry) != 0);
+    } while (partWay && listing.Next(&entry));
     // A listing cut short by an error is a folder whose contents are unknown.
-    const bool listedWhole =
-        platform::GetLastError() == static_cast<platform::Dword>(platform::kErrorNoMoreFiles);
-    platform::FindClose(find);
-    return partWay && listedWhole;
+    return partWay &&
+           platform::GetLastError() == static_cast<platform::Dword>(platform::kErrorNoMoreFiles);
 }

@@ -80,6 +80,10 @@ namespace platform {
 // Listing a folder: FindFirstFileW / FindNextFileW / FindClose.
 struct FindData {
     Dword attributes;
+    // What kind of reparse point the entry is, when its attributes say it is
+    // one (kFileAttributeReparsePoint); 0 otherwise. Wine gives 0 for its
+    // symbolic links too.
+    Dword reparseTag;
     char16_t name[260];
 };
 struct FindTag;

@@ -1,5 +1,6 @@
 // Scoped owners of what the platform layer hands out: a registry key, a
-// process-heap block, a COM interface and the thread's COM initialisation.
+// process-heap block, a COM interface, the thread's COM initialisation, a
+// folder listing and a named mutex.
 // Each releases what it holds exactly once, when it goes out of scope, on
 // every return path. None can be copied, so a resource has one owner; where
 // several owners live in one scope they go in the reverse order of their
@@ -8,7 +9,9 @@
 
 #include <cstddef>
 
+#include "platform/files.h"
 #include "platform/heap.h"
+#include "platform/mutex.h"
 #include "platform/registry.h"
 #include "platform/shell_link.h"
 #include "platform/types.h"
@@ -121,6 +124,52 @@ class ComInitialization {
 
   private:
     bool initialised_;
+};
+
+// A folder listing (FindFirstFileW on "<folder>\*"), closed when the owner
+// goes. A listing that could not be started holds nothing: the caller reads
+// GetLastError() right after the constructor.
+class FolderListing {
+  public:
+    FolderListing(const char16_t* pattern, FindData* first)
+        : find_(platform::FindFirstFileW(pattern, first)) {}
+    FolderListing(const FolderListing&) = delete;
+    FolderListing& operator=(const FolderListing&) = delete;
+    ~FolderListing() {
+        if (find_ != nullptr) platform::FindClose(find_);
+    }
+
+    bool Started() const { return find_ != nullptr; }
+    // False at the end of the listing or on an error: GetLastError() tells
+    // which (kErrorNoMoreFiles at the end).
+    bool Next(FindData* data) { return platform::FindNextFileW(find_, data) != 0; }
+
+  private:
+    FindHandle find_;
+};
+
+// A named mutex this thread owns for the owner's scope, if it can have it at
+// once: it is not waited for. Owned also when its last owner ended without
+// releasing it. Released and closed when the owner goes.
+class MutexOwnership {
+  public:
+    explicit MutexOwnership(const char16_t* name) : mutex_(platform::CreateMutexW(name)) {
+        if (mutex_ == nullptr) return;
+        const Dword wait = platform::WaitForSingleObject(mutex_, 0);
+        owned_ = wait == kWaitObject0 || wait == kWaitAbandoned;
+    }
+    MutexOwnership(const MutexOwnership&) = delete;
+    MutexOwnership& operator=(const MutexOwnership&) = delete;
+    ~MutexOwnership() {
+        if (owned_) platform::ReleaseMutex(mutex_);
+        if (mutex_ != nullptr) platform::CloseHandle(mutex_);
+    }
+
+    bool Owned() const { return owned_; }
+
+  private:
+    MutexHandle mutex_;
+    bool owned_ = false;
 };
 
 }  // namespace platform

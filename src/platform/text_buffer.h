@@ -86,4 +86,14 @@ class TextBuffer {
 // Paths: 260 units, terminator included (MAX_PATH).
 using PathBuffer = TextBuffer<260>;
 
+// Appends name as an entry of the folder whose path the buffer holds: a
+// backslash first, unless the path already ends with one ("C:\" or a target
+// typed with a trailing backslash). Returns whether everything fit.
+template <std::size_t CapacityUnits>
+bool AppendPathEntry(TextBuffer<CapacityUnits>& path, const char16_t* name) {
+    const std::size_t units = path.LengthUnits();
+    if ((units == 0 || path.Get()[units - 1] != u'\\') && !path.Append(u"\\")) return false;
+    return path.Append(name);
+}
+
 }  // namespace text

@@ -54,6 +54,10 @@ constexpr Dword kRegDword = 4;
 // Files.
 constexpr Dword kInvalidFileAttributes = 0xFFFFFFFFu;
 constexpr Dword kFileAttributeDirectory = 0x10;
+constexpr Dword kFileAttributeReparsePoint = 0x400;
+// The bit of a reparse tag that says the point names another file or folder
+// (IsReparseTagNameSurrogate): junctions, mount points, symbolic links.
+constexpr Dword kReparseTagNameSurrogate = 0x20000000;
 constexpr Dword kMoveFileReplaceExisting = 1;
 constexpr Dword kMoveFileCopyAllowed = 2;
 
@@ -81,6 +85,12 @@ constexpr int kCsidlProfile = 40;
 constexpr int kCsidlSystemX86 = 41;
 constexpr int kCsidlProgramFilesX86 = 42;
 constexpr int kCsidlCommonDocuments = 46;
+
+// Waiting on a mutex.
+constexpr Dword kWaitObject0 = 0;
+constexpr Dword kWaitAbandoned = 0x80;
+constexpr Dword kWaitTimeout = 0x102;
+constexpr Dword kWaitFailed = 0xFFFFFFFFu;
 
 // Heap.
 constexpr Dword kHeapZeroMemory = 8;

@@ -24,6 +24,49 @@ bool DoubleTerminated(const char16_t* list) {
     while (*end != 0) ++end;
     return end[1] == 0;
 }
+
+bool SamePath(const std::u16string& a, const std::u16string& b) {
+    CaseInsensitiveLess less;
+    return !less(a, b) && !less(b, a);
+}
+
+// The folder and everything under it, and, through every folder link met on
+// the way, what the link reaches.
+void DeleteTree(const std::u16string& folder) {
+    State& state = Get();
+    std::vector<std::u16string> reached;
+    for (auto it = state.files.begin(); it != state.files.end();) {
+        if (!SamePath(it->first, folder) && !IsUnder(it->first, folder)) {
+            ++it;
+            continue;
+        }
+        const auto link = state.links.find(it->first);
+        const platform::Dword folderLink =
+            platform::kFileAttributeDirectory | platform::kFileAttributeReparsePoint;
+        if (link != state.links.end() && (it->second & folderLink) == folderLink) {
+            reached.push_back(link->second);
+        }
+        it = state.files.erase(it);
+    }
+    for (const std::u16string& other : reached) DeleteTree(other);
+}
+
+// The payload's files ("<payload>\*", or the payload folder itself as
+// Windows XP is given it) into the target, but for those left out.
+void CopyTree(std::u16string from, const std::u16string& to) {
+    State& state = Get();
+    if (from.size() >= 2 && from.compare(from.size() - 2, 2, u"\\*") == 0)
+        from.resize(from.size() - 2);
+    std::vector<std::pair<std::u16string, platform::Dword>> copied;
+    for (const auto& file : state.files) {
+        if (!IsUnder(file.first, from)) continue;
+        const std::u16string inside = file.first.substr(from.size() + 1);
+        if (state.copyLeavesOut.count(inside) == 0)
+            copied.push_back({to + u"\\" + inside, file.second});
+    }
+    state.files[to] = platform::kFileAttributeDirectory;
+    for (const auto& file : copied) state.files[file.first] = file.second;
+}
 }  // namespace
 
 void SetLastError(platform::Dword code) {
@@ -54,26 +97,25 @@ int SHFileOperationW(const FileOperation& operation) {
         Record("SHFileOperationW delete " + Utf8(from));
         SetLastError(state.deleteError);
         if (state.deleteResult != 0) return state.deleteResult;
-        for (auto it = state.files.begin(); it != state.files.end();) {
-            CaseInsensitiveLess less;
-            const bool same = !less(it->first, from) && !less(from, it->first);
-            it = (same || IsUnder(it->first, from)) ? state.files.erase(it) : std::next(it);
-        }
+        DeleteTree(from);
         return 0;
     }
     Record("SHFileOperationW copy " + Utf8(from) + " -> " + Utf8(to));
     SetLastError(state.copyError);
     if (state.copyResult != 0) return state.copyResult;
-    state.files[to] = kFileAttributeDirectory;
+    if (!state.copyWritesNothing) CopyTree(from, to);
     return 0;
 }
 
 Dword GetFileAttributesW(const char16_t* path) {
     State& state = Get();
     Record("GetFileAttributesW " + Utf8(Text(path)));
-    const auto found = state.files.find(Text(path));
+    // A folder is found with a backslash after its name too.
+    std::u16string name = Text(path);
+    if (name.size() > 3 && name.back() == u'\\') name.pop_back();
+    const auto found = state.files.find(name);
     if (found == state.files.end()) {
-        SetLastError(kErrorFileNotFound);
+        SetLastError(state.missingFileError);
         return kInvalidFileAttributes;
     }
     return found->second;
@@ -321,7 +363,12 @@ namespace platform {
 // A listing is a snapshot of the entries directly inside the folder, taken
 // from the scripted files.
 struct FindTag {
-    std::vector<std::pair<std::u16string, Dword>> entries;
+    struct Entry {
+        std::u16string name;
+        Dword attributes;
+        Dword reparseTag;
+    };
+    std::vector<Entry> entries;
     std::size_t next = 0;
 };
 
@@ -329,8 +376,9 @@ namespace {
 bool Next(FindHandle find, FindData* data) {
     if (find->next >= find->entries.size()) return false;
     const auto& entry = find->entries[find->next++];
-    data->attributes = entry.second;
-    fake_windows::CopyOut(entry.first, data->name, 260);
+    data->attributes = entry.attributes;
+    data->reparseTag = entry.reparseTag;
+    fake_windows::CopyOut(entry.name, data->name, 260);
     return true;
 }
 }  // namespace
@@ -354,7 +402,12 @@ FindHandle FindFirstFileW(const char16_t* pattern, FindData* data) {
     for (const auto& file : fake_windows::Get().files) {
         if (!fake_windows::IsUnder(file.first, folder)) continue;
         const std::u16string rest = file.first.substr(folder.size() + 1);
-        if (rest.find(u'\\') == std::u16string::npos) find->entries.push_back({rest, file.second});
+        if (rest.find(u'\\') != std::u16string::npos) continue;
+        const auto tag = fake_windows::Get().reparseTags.find(file.first);
+        const bool reparse = (file.second & kFileAttributeReparsePoint) != 0;
+        find->entries.push_back(
+            {rest, file.second,
+             reparse && tag != fake_windows::Get().reparseTags.end() ? tag->second : 0});
     }
     if (!Next(find, data)) {
         delete find;

@@ -1,11 +1,12 @@
-// Fakes of the heap, version, message box, progress, font, command line and
-// process services.
+// Fakes of the heap, version, message box, progress, font, command line,
+// process and mutex services.
 #include <cstdlib>
 
 #include "platform/command_line.h"
 #include "platform/font.h"
 #include "platform/heap.h"
 #include "platform/messages.h"
+#include "platform/mutex.h"
 #include "platform/process.h"
 #include "platform/version.h"
 #include "fakes/fake_support.h"
@@ -104,6 +105,59 @@ char16_t** CommandLineToArgvW(const char16_t*, int* count) {
 
 void RestrictDllSearchPath() {
     Get().dllSearchRestricted = true;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+using namespace fake_windows;
+
+struct MutexTag {};
+
+MutexHandle CreateMutexW(const char16_t* name) {
+    State& state = Get();
+    Record("CreateMutexW " + Utf8(Text(name)));
+    state.mutexNames.push_back(Text(name));
+    switch (state.installMutex) {
+        case MutexHolder::UserWithoutAccess:
+            SetLastError(kErrorAccessDenied);
+            return nullptr;
+        case MutexHolder::NoneCanBeMade:
+            SetLastError(1450);  // ERROR_NO_SYSTEM_RESOURCES
+            return nullptr;
+        default:
+            break;
+    }
+    ++state.openMutexHandles;
+    static MutexTag mutex;
+    return &mutex;
+}
+
+Dword WaitForSingleObject(MutexHandle, Dword milliseconds) {
+    State& state = Get();
+    Record("WaitForSingleObject " + std::to_string(milliseconds));
+    switch (state.installMutex) {
+        case MutexHolder::AnotherProcess:
+            return kWaitTimeout;
+        case MutexHolder::DeadProcess:
+            state.installMutex = MutexHolder::Nobody;
+            ++state.ownedMutexes;
+            return kWaitAbandoned;
+        default:
+            ++state.ownedMutexes;
+            return kWaitObject0;
+    }
+}
+
+int ReleaseMutex(MutexHandle) {
+    Record("ReleaseMutex");
+    return Get().ownedMutexes-- > 0 ? 1 : 0;
+}
+
+int CloseHandle(MutexHandle) {
+    Record("CloseHandle mutex");
+    return Get().openMutexHandles-- > 0 ? 1 : 0;
 }
 
 }  // namespace platform

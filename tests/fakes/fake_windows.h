@@ -43,6 +43,15 @@ struct LinkSave {
     bool remember;
 };
 
+// The install mutex as other processes left it.
+enum class MutexHolder {
+    Nobody,
+    AnotherProcess,     // held: the wait times out
+    DeadProcess,        // its owner ended without releasing it: abandoned
+    UserWithoutAccess,  // it exists, and this user may not open it (5)
+    NoneCanBeMade,      // CreateMutexW fails with 1450 (no resources)
+};
+
 struct CaseInsensitiveLess {
     bool operator()(const std::u16string& a, const std::u16string& b) const;
 };
@@ -79,12 +88,27 @@ struct State {
     bool finalPathKnown = true;  // false: Windows XP, which cannot tell
     // Folders that exist but cannot be listed (access denied).
     std::set<std::u16string, CaseInsensitiveLess> unlistableFolders;
+    // The reparse tag a listing gives for a path whose attributes hold
+    // kFileAttributeReparsePoint (0 when none is given here, as Wine gives).
+    std::map<std::u16string, platform::Dword, CaseInsensitiveLess> reparseTags;
+    // The delete removes the folder and everything under it; like Wine's and
+    // Windows XP's, it enters a folder named in links and deletes what that
+    // reaches too.
     int deleteResult = 0;  // SHFileOperationW FO_DELETE result
     platform::Dword deleteError = 0;
     platform::Dword removeDirectoryError = platform::kErrorFileNotFound;  // when nothing is there
+    // The copy writes the payload's files into the target; a successful one
+    // leaves out the payload entries named here (paths inside the payload),
+    // as a virus scanner that takes a file away, or Wine's copy to a share it
+    // cannot reach, which writes nothing and reports success.
     int copyResult = 0;  // SHFileOperationW FO_COPY result
     platform::Dword copyError = 0;
+    std::set<std::u16string, CaseInsensitiveLess> copyLeavesOut;
+    bool copyWritesNothing = false;
+    platform::Dword missingFileError = platform::kErrorFileNotFound;  // a lookup that finds nothing
     bool moveSucceeds = true;
+
+    MutexHolder installMutex = MutexHolder::Nobody;
 
     int messageBoxAnswer = 1;          // IDOK
     bool windowStationVisible = true;  // false: a service's or system task's station
@@ -102,6 +126,9 @@ struct State {
     std::vector<platform::Hwnd> progressBars;
     std::vector<FileOperationCall> fileOperations;
     std::vector<MoveCall> moves;
+    std::vector<std::u16string> mutexNames;  // every CreateMutexW, in order
+    int openMutexHandles = 0;
+    int ownedMutexes = 0;
     // The file index given to each resolved path, in order of first query.
     std::map<std::u16string, platform::Dword, CaseInsensitiveLess> fileIndexes;
     std::vector<std::u16string> fontsAdded;

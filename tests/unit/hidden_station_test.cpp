@@ -63,6 +63,11 @@ const Case kCases[] = {
      u"Clearing of target directory failed. Quillfern is likely running or a file permission "
      u"issue is occurring.\nCheck Task Manager's Processes tab for instances of moxalo.exe, "
      u"close them and try again."},
+    {"AnotherInstallRunning",
+     {u"--silent", u"--path=C:\\Q"},
+     [] { Get().installMutex = fake_windows::MutexHolder::AnotherProcess; },
+     2,
+     kAnotherInstall},
     {"GoodInstall", {u"--silent", u"--path=C:\\Q"}, [] {}, 1, nullptr},
 };
 

@@ -27,6 +27,22 @@ inline std::u16string ForeignFilesRefusal(const std::u16string& target) {
            u"the folder of an earlier installation.";
 }
 
+inline std::u16string FolderLinkRefusal(const std::u16string& target, const std::u16string& link) {
+    return u"Quillfern Setup will not use this folder:\n" + target +
+           u"\nInstalling removes the folder with everything in it, and this folder holds a link "
+           u"to another folder:\n" +
+           link + u"\nRemove the link, or choose another folder.";
+}
+
+// The other messages of the install sequence.
+inline constexpr char16_t kClearingFailed[] =
+    u"Clearing of target directory failed. Quillfern is likely running or a file permission "
+    u"issue is occurring.\nCheck Task Manager's Processes tab for instances of moxalo.exe, close "
+    u"them and try again.";
+inline constexpr char16_t kAnotherInstall[] =
+    u"Another Quillfern Setup is installing Quillfern now.\nWait until it has finished, then try "
+    u"again.";
+
 class InstallFixture : public ::testing::Test {
   protected:
     void SetUp() override {

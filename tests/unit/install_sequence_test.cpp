@@ -11,11 +11,6 @@ using fake_windows::Get;
 using Calls = std::vector<std::string>;
 using Positions = std::vector<int>;
 
-constexpr char16_t kClearingFailed[] =
-    u"Clearing of target directory failed. Quillfern is likely running or a file permission "
-    u"issue is occurring.\nCheck Task Manager's Processes tab for instances of moxalo.exe, close "
-    u"them and try again.";
-
 platform::Hwnd Owner() {
     return reinterpret_cast<platform::Hwnd>(0x1234);
 }

@@ -12,7 +12,12 @@ static_assert(kFoCopy == FO_COPY && kFoDelete == FO_DELETE, "file operation code
 static_assert(kFofSilent == FOF_SILENT && kFofNoConfirmation == FOF_NOCONFIRMATION &&
                   kFofNoConfirmMkdir == FOF_NOCONFIRMMKDIR && kFofNoErrorUi == FOF_NOERRORUI,
               "file operation flags");
-static_assert(kInvalidFileAttributes == INVALID_FILE_ATTRIBUTES, "attributes");
+static_assert(kInvalidFileAttributes == INVALID_FILE_ATTRIBUTES &&
+                  kFileAttributeReparsePoint == FILE_ATTRIBUTE_REPARSE_POINT,
+              "attributes");
+static_assert(IsReparseTagNameSurrogate(kReparseTagNameSurrogate) &&
+                  !IsReparseTagNameSurrogate(~kReparseTagNameSurrogate),
+              "reparse tags");
 static_assert(kErrorDirNotEmpty == ERROR_DIR_NOT_EMPTY && kErrorNoMoreFiles == ERROR_NO_MORE_FILES,
               "error codes");
 static_assert(kCsidlSystem == CSIDL_SYSTEM && kCsidlSystemX86 == CSIDL_SYSTEMX86, "folders");
@@ -126,6 +131,9 @@ namespace platform {
 namespace {
 void CopyFound(const WIN32_FIND_DATAW& found, FindData* data) {
     data->attributes = found.dwFileAttributes;
+    // The tag is in dwReserved0, and only for a reparse point.
+    data->reparseTag =
+        (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? found.dwReserved0 : 0;
     static_assert(sizeof(data->name) == sizeof(found.cFileName), "file name buffers");
     for (int i = 0; i < MAX_PATH; ++i) data->name[i] = static_cast<char16_t>(found.cFileName[i]);
 }
