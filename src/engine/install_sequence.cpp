@@ -40,7 +40,10 @@ constexpr char16_t kForeignFilesEnd[] =
 constexpr char16_t kFolderLinkMiddle[] =
     u"\nInstalling removes the folder with everything in it, and this folder holds a link to "
     u"another folder:\n";
-constexpr char16_t kFolderLinkEnd[] = u"\nRemove the link, or choose another folder.";
+constexpr char16_t kFileLinkMiddle[] =
+    u"\nInstalling removes the folder with everything in it, and this folder holds a link to "
+    u"another file:\n";
+constexpr char16_t kLinkEnd[] = u"\nRemove the link, or choose another folder.";
 constexpr char16_t kAnotherInstallText[] =
     u"Another Quillfern Setup is installing Quillfern now.\nWait until it has finished, then try "
     u"again.";
@@ -174,20 +177,22 @@ bool CheckTarget(platform::Hwnd owner, const InstallPaths& paths) {
     return true;
 }
 
-// The shell's delete follows a link to a folder into what it reaches, so a
-// folder about to be cleared is looked through first: a link anywhere in it
-// refuses the target, and a folder that cannot be listed fails the clearing
-// before anything is deleted (the delete could not list it either).
-bool RefuseFolderLinks(platform::Hwnd owner, const char16_t* target) {
+// The shell's delete follows a link into what it reaches, so a folder about
+// to be cleared is looked through first: a link anywhere in it refuses the
+// target, and a folder that cannot be listed fails the clearing before
+// anything is deleted (the delete could not list it either).
+bool RefuseLinks(platform::Hwnd owner, const char16_t* target) {
     PathBuffer link;
-    switch (FindFolderLink(target, link)) {
+    const LinkSearch search = FindLinkInTree(target, link);
+    switch (search) {
         case LinkSearch::NoLink:
             return true;
-        case LinkSearch::FoundLink: {
+        case LinkSearch::FolderLink:
+        case LinkSearch::FileLink: {
             text::TextBuffer<512> reason;
-            reason.Assign(kFolderLinkMiddle);
+            reason.Assign(search == LinkSearch::FolderLink ? kFolderLinkMiddle : kFileLinkMiddle);
             reason.Append(link.Get());
-            reason.Append(kFolderLinkEnd);
+            reason.Append(kLinkEnd);
             ShowRefusedFolder(owner, target, reason.Get());
             return false;
         }
@@ -203,7 +208,7 @@ bool RefuseFolderLinks(platform::Hwnd owner, const char16_t* target) {
 bool ClearTarget(platform::Hwnd owner, const InstallPaths& paths) {
     const char16_t* target = paths.targetList.Get();
     if (platform::GetFileAttributesW(target) == platform::kInvalidFileAttributes) return true;
-    if (!RefuseFolderLinks(owner, target)) return false;
+    if (!RefuseLinks(owner, target)) return false;
     const platform::FileOperation deletion = {platform::kFoDelete, target, nullptr,
                                               kFileOperationFlags};
     bool cleared = platform::SHFileOperationW(deletion) == 0;

@@ -98,17 +98,12 @@ struct ProtectedFolders {
     std::size_t count = 0;
 };
 
-bool SameText(const char16_t* x, const char16_t* y) {
-    while (*x != 0 && *x == *y) ++x, ++y;
-    return *x == *y;
-}
-
 void AddProtected(ProtectedFolders& list, const char16_t* path, bool wholeTree) {
     if (path[0] == 0) return;
     // The folder queries and the environment mostly name the same folders;
     // each one's identities are read once.
     for (std::size_t i = 0; i < list.count; ++i) {
-        if (SameText(list.folders[i].path.Get(), path)) {
+        if (text::Equal(list.folders[i].path.Get(), path)) {
             list.folders[i].wholeTree = list.folders[i].wholeTree || wholeTree;
             return;
         }

@@ -21,6 +21,12 @@ inline std::size_t Length(const char16_t* text) {
     return units;
 }
 
+// Whether two terminated texts hold the same units.
+inline bool Equal(const char16_t* x, const char16_t* y) {
+    while (*x != 0 && *x == *y) ++x, ++y;
+    return *x == *y;
+}
+
 // Case-sensitive search for a contiguous run of UTF-16 units.
 inline bool Contains(const char16_t* haystack, const char16_t* needle) {
     const std::size_t needleUnits = Length(needle);

@@ -81,6 +81,42 @@ adv_expect_same() {
     fi
 }
 
+# adv_drive_listing: the whole drive C: as the host sees it: every entry's path
+# and type, and a file's size and modification time (folders' times change
+# whenever an entry comes or goes, and their entries are listed themselves).
+adv_drive_listing() {
+    (cd "$WINEPREFIX/drive_c" && find . -type d -printf '%p|d\n' -o -printf '%p|%y|%s|%T@\n') |
+        LC_ALL=C sort
+}
+
+# adv_outside_listing TARGET: drive C: without the target, as the host sees it:
+# every entry's path and type, and a file's size and modification time.
+# Compared before and after an install, it shows anything deleted, created or
+# rewritten outside the target: the setup and payload folders, the system and
+# user folders, Program Files. The whole drive is in scope, since Wine keeps
+# its registry files beside drive_c, not in it, and writes no logs there
+# (WINEDEBUG=-all); the only thing left out is the times of folders, which
+# change when an entry inside them comes or goes (C:\Q's, when the target is
+# created or removed) and whose entries are compared themselves.
+adv_outside_listing() {
+    local target
+    target=$(qf_unix_path "$1")
+    target=${target#"$WINEPREFIX/drive_c/"}
+    (cd "$WINEPREFIX/drive_c" &&
+        find . -path "./$target" -prune -o -type d -printf '%p|d\n' -o -printf '%p|%y|%s|%T@\n') |
+        LC_ALL=C sort
+}
+
+# adv_registry_dump: every key and value of the user's and the machine's
+# software settings (HKEY_CLASSES_ROOT is a view of them), as a 32-bit
+# program sees them; without the copy of the display settings that Wine
+# writes anew whenever its session starts. (HKLM\System holds nothing but
+# Wine's session and device state, rewritten at each start.)
+adv_registry_dump() {
+    qf_reg_dump HKCU Software | grep -v -F 'Software\Wine\Temporary System Parameters'
+    qf_reg_dump HKLM Software
+}
+
 # adv_run_setup ARGS...: runs the setup program to its end, pressing OK on
 # every message box it shows. ADV_EXIT: its exit code; ADV_BOXES: one
 # "caption|text" line per box, in order. The program's own time limit

@@ -140,13 +140,22 @@ qf_expect_contains() {
     esac
 }
 
-# protected_folder_message TARGET / foreign_files_message TARGET: the two
+# protected_folder_message TARGET / foreign_files_message TARGET: two
 # refusals of a target folder, as the probe reads them (a line feed as "\n").
 protected_folder_message() {
     printf 'Quillfern Setup will not use this folder:\\n%s\\nInstalling removes the folder with everything in it, and this folder is a drive, a system folder or the folder that holds the setup files. Choose a folder of its own for Quillfern.' "$1"
 }
 foreign_files_message() {
     printf 'Quillfern Setup will not use this folder:\\n%s\\nInstalling removes the folder with everything in it, and this folder holds files that are not an earlier installation of Quillfern. Choose a new or empty folder, or the folder of an earlier installation.' "$1"
+}
+# link_message TARGET KIND LINK: the refusal of a target that holds a link
+# to another KIND ("folder" or "file"). another_install_message: the refusal
+# while another install runs.
+link_message() {
+    printf 'Quillfern Setup will not use this folder:\\n%s\\nInstalling removes the folder with everything in it, and this folder holds a link to another %s:\\n%s\\nRemove the link, or choose another folder.' "$1" "$2" "$3"
+}
+another_install_message() {
+    printf 'Another Quillfern Setup is installing Quillfern now.\\nWait until it has finished, then try again.'
 }
 
 # --- the payload and the prefix's state ------------------------------------

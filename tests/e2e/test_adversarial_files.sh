@@ -29,24 +29,6 @@ tree_signature() {
     ) | LC_ALL=C sort
 }
 
-# outside_listing TARGET: drive C: without the target, as the host sees it:
-# every entry's path and type, and a file's size and modification time.
-# Compared before and after an install, it shows anything deleted, created or
-# rewritten outside the target: the setup and payload folders, the system and
-# user folders, Program Files. The whole drive is in scope, since Wine keeps
-# its registry files beside drive_c, not in it, and writes no logs there
-# (WINEDEBUG=-all); the only thing left out is the times of folders, which
-# change when an entry inside them comes or goes (C:\Q's, when the target is
-# created or removed) and whose entries are compared themselves.
-outside_listing() {
-    local target
-    target=$(qf_unix_path "$1")
-    target=${target#"$WINEPREFIX/drive_c/"}
-    (cd "$WINEPREFIX/drive_c" &&
-        find . -path "./$target" -prune -o -type d -printf '%p|d\n' -o -printf '%p|%y|%s|%T@\n') |
-        LC_ALL=C sort
-}
-
 # deep_file DIR LENGTH TOTAL: a chain of folders in DIR (a Unix path that
 # stands for a Windows path of LENGTH characters) with one file at the end
 # whose full Windows path has TOTAL characters. Prints the file's Unix path.
@@ -202,7 +184,7 @@ while IFS='|' read -r label version target seed argument outcome; do
     $seed "$(qf_unix_path "$target")" "$target" ${argument:+"$argument"}
     payload_before=$(tree_signature "$payload")
     target_before=$(tree_signature "$(qf_unix_path "$target")")
-    outside_before=$(outside_listing "$target")
+    outside_before=$(adv_outside_listing "$target")
 
     adv_run_setup --silent "--path=$target"
     stop_holder
@@ -232,7 +214,7 @@ while IFS='|' read -r label version target seed argument outcome; do
             qf_expect_eq "nothing copied" "" "$(grep -F 'moxalo.dll|' <<<"$target_after")"
             ;;
     esac
-    adv_expect_same "drive C: outside the target" "$outside_before" "$(outside_listing "$target")"
+    adv_expect_same "drive C: outside the target" "$outside_before" "$(adv_outside_listing "$target")"
 # (An unquoted list: the combining mark of one target comes from $e_acute.)
 done <<CASES
 read-only, hidden and system files in the target|win10|C:\Q\target|seed_attributes||installed

@@ -20,24 +20,6 @@ guard_cleanup() {
     qf_reset
 }
 
-# drive_listing: the whole drive C: as the host sees it: every entry's path
-# and type, and a file's size and modification time (folders' times change
-# whenever an entry comes or goes, and their entries are listed themselves).
-drive_listing() {
-    (cd "$WINEPREFIX/drive_c" && find . -type d -printf '%p|d\n' -o -printf '%p|%y|%s|%T@\n') |
-        LC_ALL=C sort
-}
-
-# registry_dump: every key and value of the user's and the machine's
-# software settings (HKEY_CLASSES_ROOT is a view of them), as a 32-bit
-# program sees them; without the copy of the display settings that Wine
-# writes anew whenever its session starts. (HKLM\System holds nothing but
-# Wine's session and device state, rewritten at each start.)
-registry_dump() {
-    qf_reg_dump HKCU Software | grep -v -F 'Software\Wine\Temporary System Parameters'
-    qf_reg_dump HKLM Software
-}
-
 # --- the protected folders -----------------------------------------------------
 folders=("Program Files|$(qf_probe folder 38)")
 [ "$QF_WINE_ARCH" = win64 ] && folders+=("64-bit Program Files|C:\\Program Files")
@@ -70,8 +52,8 @@ for entry in "${folders[@]}"; do
     qf_expect_eq "${entry%%|*} exists" yes "$([ -d "$(qf_unix_path "${entry#*|}")" ] && echo yes)"
     ln -sfn "$(qf_unix_path "${entry#*|}")" "$(qf_unix_path "$links_dir\\link$number")"
 done
-drive_before=$(drive_listing)
-registry_before=$(registry_dump)
+drive_before=$(adv_drive_listing)
+registry_before=$(adv_registry_dump)
 # An empty or failed read must never pass for "unchanged".
 qf_expect_eq "drive listed" yes "$([ "$(wc -l <<<"$drive_before")" -gt 1000 ] && echo yes)"
 qf_expect_eq "registry read" yes "$([ "$(grep -c '^key ' <<<"$registry_before")" -gt 1000 ] && echo yes)"
@@ -103,10 +85,10 @@ for entry in "${folders[@]}"; do
         adv_run_setup --silent "--path=$target"
         qf_expect_eq "exit code" 2 "$ADV_EXIT"
         qf_expect_eq "message boxes" "Quillfern Setup|$(protected_folder_message "$target")" "$ADV_BOXES"
-        adv_expect_same "drive C:" "$drive_before" "$(drive_listing)"
+        adv_expect_same "drive C:" "$drive_before" "$(adv_drive_listing)"
     done
     # Once per folder: the registry changes for no refusal.
-    adv_expect_same "registry after the refusals of $label" "$registry_before" "$(registry_dump)"
+    adv_expect_same "registry after the refusals of $label" "$registry_before" "$(adv_registry_dump)"
 done
 rm -rf "$(qf_unix_path "$links_dir")" "$second_drive"
 

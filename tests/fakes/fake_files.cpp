@@ -31,7 +31,8 @@ bool SamePath(const std::u16string& a, const std::u16string& b) {
 }
 
 // The folder and everything under it, and, through every folder link met on
-// the way, what the link reaches.
+// the way and every link to a file that is listed as a plain file (Wine's),
+// what the link reaches.
 void DeleteTree(const std::u16string& folder) {
     State& state = Get();
     std::vector<std::u16string> reached;
@@ -41,9 +42,9 @@ void DeleteTree(const std::u16string& folder) {
             continue;
         }
         const auto link = state.links.find(it->first);
-        const platform::Dword folderLink =
-            platform::kFileAttributeDirectory | platform::kFileAttributeReparsePoint;
-        if (link != state.links.end() && (it->second & folderLink) == folderLink) {
+        const bool folder = (it->second & platform::kFileAttributeDirectory) != 0;
+        const bool reparse = (it->second & platform::kFileAttributeReparsePoint) != 0;
+        if (link != state.links.end() && (folder ? reparse : !reparse)) {
             reached.push_back(link->second);
         }
         it = state.files.erase(it);

@@ -93,7 +93,8 @@ struct State {
     std::map<std::u16string, platform::Dword, CaseInsensitiveLess> reparseTags;
     // The delete removes the folder and everything under it; like Wine's and
     // Windows XP's, it enters a folder named in links and deletes what that
-    // reaches too.
+    // reaches too. Like Wine's, it deletes the file that a link listed as a
+    // plain file reaches (Wine lists its links to files so).
     int deleteResult = 0;  // SHFileOperationW FO_DELETE result
     platform::Dword deleteError = 0;
     platform::Dword removeDirectoryError = platform::kErrorFileNotFound;  // when nothing is there

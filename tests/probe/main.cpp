@@ -17,6 +17,7 @@ struct Command {
 const Command kCommands[] = {
     {L"folder", ProbeFolder},
     {L"hold-file", ProbeHoldFile},
+    {L"hold-mutex", ProbeHoldMutex},
     {L"message-box", ProbeMessageBox},
     {L"reg-dump", ProbeRegistryDump},
     {L"reg-delete", ProbeRegistryDelete},

@@ -24,6 +24,12 @@ int ProbeRegistryDelete(int argc, wchar_t** argv);
 // "holding" once it is open.
 int ProbeHoldFile(int argc, wchar_t** argv);
 
+// hold-mutex NAME SECONDS [--abandon]: owns the named mutex and prints
+// "holding"; or, with --abandon, lets a thread own it and end, and prints
+// "abandoned". Either way keeps a handle to it for SECONDS. Nonzero when the
+// mutex cannot be had.
+int ProbeHoldMutex(int argc, wchar_t** argv);
+
 // window [--class NAME] [--wait SECONDS] [--command ID CODE] [--close]
 // [--gone]: waits for the first visible top-level window of class NAME
 // ("MyWindowClass" unless given) and prints a "window" line (class, style,

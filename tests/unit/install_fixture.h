@@ -27,11 +27,13 @@ inline std::u16string ForeignFilesRefusal(const std::u16string& target) {
            u"the folder of an earlier installation.";
 }
 
-inline std::u16string FolderLinkRefusal(const std::u16string& target, const std::u16string& link) {
+// kind: "folder" or "file", what the link leads to.
+inline std::u16string LinkRefusal(const std::u16string& target, const std::u16string& kind,
+                                  const std::u16string& link) {
     return u"Quillfern Setup will not use this folder:\n" + target +
            u"\nInstalling removes the folder with everything in it, and this folder holds a link "
-           u"to another folder:\n" +
-           link + u"\nRemove the link, or choose another folder.";
+           u"to another " +
+           kind + u":\n" + link + u"\nRemove the link, or choose another folder.";
 }
 
 // The other messages of the install sequence.

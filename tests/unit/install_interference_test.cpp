@@ -47,7 +47,14 @@ void FolderLink(const char16_t* path, platform::Dword tag) {
     Get().links[path] = kDocuments;
 }
 
-enum class Outcome { Installed, LinkRefused, ClearingFailed, AnotherInstall, ErrorCode };
+enum class Outcome {
+    Installed,
+    FolderLinkRefused,
+    FileLinkRefused,
+    ClearingFailed,
+    AnotherInstall,
+    ErrorCode,
+};
 
 struct Case {
     const char* name;
@@ -64,32 +71,32 @@ const Case kCases[] = {
          EarlierInstallation();
          FolderLink(u"C:\\Q\\userdata", kTagMountPoint);
      },
-     u"C:\\Q", Outcome::LinkRefused, u"C:\\Q\\userdata"},
+     u"C:\\Q", Outcome::FolderLinkRefused, u"C:\\Q\\userdata"},
     {"MountPointTwoFoldersDeep",
      [] {
          EarlierInstallation();
          Get().files[u"C:\\Q\\profile\\cache"] = kFolder;
          FolderLink(u"C:\\Q\\profile\\cache\\disk", kTagMountPoint);
      },
-     u"C:\\Q", Outcome::LinkRefused, u"C:\\Q\\profile\\cache\\disk"},
+     u"C:\\Q", Outcome::FolderLinkRefused, u"C:\\Q\\profile\\cache\\disk"},
     {"SymbolicLinkToAFolder",
      [] {
          EarlierInstallation();
          FolderLink(u"C:\\Q\\profile\\sync", kTagSymbolicLink);
      },
-     u"C:\\Q", Outcome::LinkRefused, u"C:\\Q\\profile\\sync"},
+     u"C:\\Q", Outcome::FolderLinkRefused, u"C:\\Q\\profile\\sync"},
     {"LinkWithoutTagAsWineGives",
      [] {
          EarlierInstallation();
          FolderLink(u"C:\\Q\\userdata", 0);
      },
-     u"C:\\Q", Outcome::LinkRefused, u"C:\\Q\\userdata"},
+     u"C:\\Q", Outcome::FolderLinkRefused, u"C:\\Q\\userdata"},
     {"TargetTypedWithTrailingBackslash",
      [] {
          EarlierInstallation();
          FolderLink(u"C:\\Q\\userdata", 0);
      },
-     u"C:\\Q\\", Outcome::LinkRefused, u"C:\\Q\\userdata"},
+     u"C:\\Q\\", Outcome::FolderLinkRefused, u"C:\\Q\\userdata"},
     // What an install stopped part-way left: payload names, one a link.
     {"PartWayInstallWhosePayloadNameIsALink",
      [] {
@@ -98,7 +105,7 @@ const Case kCases[] = {
          Get().files[u"C:\\Setup\\Quillfern\\moxalo.dll"] = kFile;
          FolderLink(u"C:\\Q\\locales", 0);
      },
-     u"C:\\Q", Outcome::LinkRefused, u"C:\\Q\\locales"},
+     u"C:\\Q", Outcome::FolderLinkRefused, u"C:\\Q\\locales"},
     {"LinkInsideACloudPlaceholderFolder",
      [] {
          EarlierInstallation();
@@ -106,7 +113,7 @@ const Case kCases[] = {
          Get().reparseTags[u"C:\\Q\\cloud"] = kTagCloudPlaceholder;
          FolderLink(u"C:\\Q\\cloud\\docs", kTagSymbolicLink);
      },
-     u"C:\\Q", Outcome::LinkRefused, u"C:\\Q\\cloud\\docs"},
+     u"C:\\Q", Outcome::FolderLinkRefused, u"C:\\Q\\cloud\\docs"},
     // Reparse points that lead nowhere else, and links to files.
     {"CloudPlaceholderFolderIsNoLink",
      [] {
@@ -122,7 +129,9 @@ const Case kCases[] = {
          Get().reparseTags[u"C:\\Q\\big.pak"] = kTagDeduplicated;
      },
      u"C:\\Q", Outcome::Installed, nullptr},
-    {"LinkToAFileIsRemovedAlone",
+    // Windows' delete removes its link to a file alone; Wine lists its own as
+    // a plain file, and its delete deletes the file the link reaches.
+    {"WindowsLinkToAFileIsRemovedAlone",
      [] {
          EarlierInstallation();
          Get().files[u"C:\\Q\\taxes.lnk"] = kFileReparse;
@@ -130,6 +139,13 @@ const Case kCases[] = {
          Get().links[u"C:\\Q\\taxes.lnk"] = kUserFile;
      },
      u"C:\\Q", Outcome::Installed, nullptr},
+    {"WineLinkToAFile",
+     [] {
+         EarlierInstallation();
+         Get().files[u"C:\\Q\\profile\\taxes.txt"] = kFile;
+         Get().links[u"C:\\Q\\profile\\taxes.txt"] = kUserFile;
+     },
+     u"C:\\Q", Outcome::FileLinkRefused, u"C:\\Q\\profile\\taxes.txt"},
     // Folders that cannot be listed: the delete could not list them either.
     {"InnerFolderCannotBeListed",
      [] {
@@ -137,6 +153,19 @@ const Case kCases[] = {
          Get().unlistableFolders.insert(u"C:\\Q\\profile");
      },
      u"C:\\Q", Outcome::ClearingFailed, nullptr},
+    {"FileWhoseFinalPathCannotBeRead",
+     [] {
+         EarlierInstallation();
+         Get().identityErrors[u"C:\\Q\\profile\\bookmarks"] = 5;
+     },
+     u"C:\\Q", Outcome::ClearingFailed, nullptr},
+    {"WindowsXpHasNoLinksToFiles",
+     [] {
+         EarlierInstallation();
+         Get().finalPathKnown = false;
+         Get().identityErrors[u"C:\\Q\\profile\\bookmarks"] = 5;
+     },
+     u"C:\\Q", Outcome::Installed, nullptr},
     {"EarlierInstallationThatCannotBeListed",
      [] {
          EarlierInstallation();
@@ -218,8 +247,12 @@ TEST_P(InstallInterferenceTest, NothingOutsideTheTargetIsLostAndNoBrokenInstallS
     const bool copied = c.outcome == Outcome::ErrorCode;
     EXPECT_EQ(copied ? 1u : 0u, Get().fileOperations.size());
     switch (c.outcome) {
-        case Outcome::LinkRefused:
-            EXPECT_EQ(FolderLinkRefusal(c.target, c.detail), box.text);
+        case Outcome::FolderLinkRefused:
+        case Outcome::FileLinkRefused:
+            EXPECT_EQ(
+                LinkRefusal(c.target, c.outcome == Outcome::FolderLinkRefused ? u"folder" : u"file",
+                            c.detail),
+                box.text);
             EXPECT_EQ(u"Quillfern Setup", box.caption);
             EXPECT_EQ(0x10u, box.type);
             break;
