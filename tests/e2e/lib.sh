@@ -164,6 +164,14 @@ another_install_message() {
 # the emoji font.
 qf_make_payload() { qf_write_payload "$(qf_unix_path "$QF_SETUP_DIR")" "$QF_EXE"; }
 
+# qf_seed_target 'C:\dir': an earlier installation (its browser) with a file
+# the payload lacks.
+qf_seed_target() {
+    mkdir -p "$(qf_unix_path "$1")/old"
+    printf 'earlier\n' >"$(qf_unix_path "$1")/moxalo.exe"
+    printf 'stale\n' >"$(qf_unix_path "$1")/old/stale.dll"
+}
+
 # qf_reg_delete 'HKCU\path': removes a key tree, if it is there.
 qf_reg_delete() { qf_reg delete "$1" /f >/dev/null 2>&1 || true; }
 
@@ -205,6 +213,15 @@ qf_wait_setup() {
 qf_run_setup() {
     qf_start_setup "$@"
     qf_wait_setup
+}
+
+# qf_hidden_run ARGS...: the setup program on a hidden station from the setup
+# folder; the starter's lines in HIDDEN (station=..., then exit=N, or timeout
+# after 30 seconds).
+qf_hidden_run() {
+    HIDDEN=$(cd "$(qf_unix_path "$QF_SETUP_DIR")" &&
+        wine "$QF_TOOLS_DIR\\qf-probe.exe" hidden-station 30 "$QF_SETUP_DIR\\quillfern-setup.exe" "$@" 2>/dev/null |
+        tr -d '\r')
 }
 
 # qf_probe ARGS...: runs the probe in the prefix; its output on stdout. The

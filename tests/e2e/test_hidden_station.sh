@@ -8,13 +8,6 @@ qf_e2e_start
 
 payload_files=$'./locales\n./locales/en-GB.pak\n./moxalo.dll\n./moxalo.exe'
 
-# hidden_run ARGS...: the setup program on a hidden station from the setup
-# folder; the starter's lines in HIDDEN (station=..., then exit=N or timeout).
-hidden_run() {
-    HIDDEN=$(cd "$(qf_unix_path "$QF_SETUP_DIR")" &&
-        wine "$QF_TOOLS_DIR\\qf-probe.exe" hidden-station 30 "$QF_SETUP_DIR\\quillfern-setup.exe" "$@" 2>/dev/null |
-        tr -d '\r')
-}
 hidden_exit() { sed -n 's/^exit=//p' <<<"$HIDDEN"; }
 
 qf_case "the starter's station is not visible, Wine's own one is"
@@ -39,7 +32,7 @@ for row in "${cases[@]}"; do
     setup=$(qf_unix_path "$QF_SETUP_DIR")
     eval "$arrange"
     # shellcheck disable=SC2086
-    hidden_run $arguments
+    qf_hidden_run $arguments
     qf_expect_eq "ended by itself" "exit=$code" "$(sed -n '2p' <<<"$HIDDEN")"
 
     qf_case "visible station: $name still shows its box"
@@ -56,6 +49,6 @@ done
 
 qf_case "hidden station: a good install ends with 1"
 qf_reset
-hidden_run --silent '--path=C:\Q' --shortcuts
+qf_hidden_run --silent '--path=C:\Q' --shortcuts
 qf_expect_eq "ended by itself" "exit=1" "$(sed -n '2p' <<<"$HIDDEN")"
 qf_expect_eq "installed files" "$payload_files" "$(qf_files 'C:\Q')"

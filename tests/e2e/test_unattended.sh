@@ -5,13 +5,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 qf_e2e_start
 
 payload_files=$'./locales\n./locales/en-GB.pak\n./moxalo.dll\n./moxalo.exe'
-# qf_seed_target 'C:\dir': an earlier installation (its browser) with a file
-# the payload lacks.
-qf_seed_target() {
-    mkdir -p "$(qf_unix_path "$1")/old"
-    printf 'earlier\n' >"$(qf_unix_path "$1")/moxalo.exe"
-    printf 'stale\n' >"$(qf_unix_path "$1")/old/stale.dll"
-}
 earlier_files=$'./moxalo.exe\n./old\n./old/stale.dll'
 
 # expect_box CAPTION TEXT: the message box on screen, pressed OK.
