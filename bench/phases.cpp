@@ -28,7 +28,7 @@
 #include "engine/install_options.h"
 #include "engine/install_sequence.h"
 #include "engine/shortcuts.h"
-#include "engine/target_guard.h"
+#include "engine/clearing_guard.h"
 #include "floor_job.h"
 #include "platform/version.h"
 #include "registration/earlier_registrations.h"

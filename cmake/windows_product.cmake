@@ -3,12 +3,14 @@
 #
 # qf_windows_product: the wide-character Windows API of Windows XP, and
 # neither exceptions nor RTTI. Without them the static runtime brings no
-# threading library, whose imports Windows XP lacks.
+# threading library, whose imports Windows XP lacks. Optimised for size: the
+# program is downloaded and waits on Windows, not on its own code, and -O3's
+# unrolled and inlined copies cost more bytes than they save time.
 add_library(qf_windows_product INTERFACE)
 target_compile_definitions(qf_windows_product INTERFACE
     UNICODE _UNICODE WINVER=0x0501 _WIN32_WINNT=0x0501)
 target_compile_options(qf_windows_product INTERFACE
-    -fno-exceptions -fno-rtti -fno-threadsafe-statics)
+    -fno-exceptions -fno-rtti -fno-threadsafe-statics -Os)
 
 # A product executable: loads on Windows XP (subsystem 5.01), needs no MinGW
 # DLL, is stripped and carries no link time stamp. Kept out of the interface

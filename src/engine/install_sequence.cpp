@@ -5,7 +5,7 @@
 #include "engine/setup_messages.h"
 #include "engine/shortcuts.h"
 #include "engine/target_contents.h"
-#include "engine/target_guard.h"
+#include "engine/clearing_guard.h"
 #include "engine/target_links.h"
 #include "platform/files.h"
 #include "platform/messages.h"

@@ -55,10 +55,11 @@ LinkSearch SearchFolder(const PathBuffer& folder, PathBuffer& link) {
     if (!pattern.Assign(folder.Get()) || !text::AppendPathEntry(pattern, u"*")) {
         return LinkSearch::Unlistable;
     }
-    // Where the folder's files must end; unknown on Windows XP, which has no
-    // links to files.
+    // Where the folder's files must end, where a listing may hide links to
+    // files (Wine).
     FinalPath folderFinal;
-    const bool checkFiles = ReadFinalPath(folder.Get(), folderFinal);
+    const bool checkFiles =
+        platform::ListingHidesLinksToFiles() && ReadFinalPath(folder.Get(), folderFinal);
     platform::FindData entry;
     platform::FolderListing listing(pattern.Get(), &entry);
     if (!listing.Started()) {

@@ -94,6 +94,11 @@ FindHandle FindFirstFileW(const char16_t* pattern, FindData* data);
 int FindNextFileW(FindHandle find, FindData* data);
 void FindClose(FindHandle find);
 
+// Whether a listing may show a link to a file as a plain file. Windows marks
+// its links as reparse points; Wine lists its symbolic links to files as
+// plain files (its links to folders it marks).
+bool ListingHidesLinksToFiles();
+
 // "." and "..": the folder itself and its parent, which a listing of any
 // folder but a drive's root starts with.
 inline bool IsDotEntry(const char16_t* name) {

@@ -95,6 +95,8 @@ desktop=$(qf_probe folder 16)
 for share in '\\nosuchhost\share\QU' '\\127.0.0.1\C$\QU'; do
     adv_case "an unreachable share as the target: $share"
     qf_reset
+    # The shortcut an earlier test may have left must not pass for one made.
+    rm -f "$(qf_unix_path "$desktop\\Quillfern.lnk")"
     drive_before=$(adv_drive_listing)
     registry_before=$(adv_registry_dump)
     adv_run_setup --silent "--path=$share" --shortcuts

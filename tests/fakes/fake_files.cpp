@@ -384,6 +384,10 @@ bool Next(FindHandle find, FindData* data) {
 }
 }  // namespace
 
+bool ListingHidesLinksToFiles() {
+    return fake_windows::Get().listingHidesLinksToFiles;
+}
+
 FindHandle FindFirstFileW(const char16_t* pattern, FindData* data) {
     std::u16string folder = fake_windows::Text(pattern);
     if (folder.size() < 2 || folder.compare(folder.size() - 2, 2, u"\\*") != 0) {

@@ -1,8 +1,9 @@
-// What the install refuses to clear, as a user sees it: protected folders
-// reached by names their text does not show (links, junctions, mount points,
-// other drive letters, volume paths, shares of this machine), folders that
-// hold more than an earlier installation, and payload files that would land
-// deeper than the shell copies.
+// The clearing guard (src/engine/clearing_guard.cpp) and what the target may
+// hold (src/engine/target_contents.cpp), as a user sees them: protected
+// folders, however written and by names their text does not show (links,
+// junctions, mount points, other drive letters, volume paths, shares of this
+// machine), folders that hold more than an earlier installation, and payload
+// files that would land deeper than the shell copies.
 #include <string>
 #include <utility>
 #include <vector>
@@ -224,5 +225,64 @@ TEST_F(DepthTest, RelativeTargetIsMeasuredAtItsFullPath) {
         }
     }
 }
+
+struct Folder {
+    const char16_t* target;
+    bool refused;
+};
+
+// Folders that clearing would wreck, however they are written, and some that
+// only look like them.
+const Folder kFolders[] = {
+    {u"C:", true},
+    {u"C:\\WINDOWS\\", true},
+    {u"C:\\Setup\\..\\Windows", true},
+    {u"\\\\?\\C:\\Windows", true},
+    {u"C:\\Windows\\System32", true},
+    {u"C:\\Windowsfoo", false},
+    {u"C:\\Users", true},
+    {u"C:\\Users\\me", true},
+    {u"c:\\USERS\\ME\\DESKTOP", true},
+    {u"C:\\Users\\me\\Documents", true},
+    {u"C:\\Users\\me\\AppData\\Roaming", true},
+    {u"C:\\Users\\me\\AppData", true},
+    {u"C:\\Users\\me\\AppData\\Local", true},
+    {u"C:\\Users\\me\\Apps\\Quillfern", false},
+    {u"C:\\Users\\Public\\Desktop", true},
+    {u"C:\\ProgramData", true},
+    {u"C:\\Program Files", true},
+    {u"C:\\Program Files (x86)", true},
+    {u"D:\\Programs64", true},
+    {u"D:\\Programs64\\Quillfern", false},
+    {u"C:\\Program Files\\Quillfern", false},
+    {u"C:\\Setup", true},
+    {u".", true},
+    {u"..", true},
+    {u"C:\\Setup\\Quillfern", true},
+    {u"C:\\Setup\\Quillfern\\locales", true},
+    {u"Quillfern", true},
+    {u"C:\\Setup\\Other", false},
+    {u"Q", false},
+    {u"\\\\server\\share", true},
+    {u"\\\\server\\share\\", true},
+    {u"\\\\server", true},
+    {u"\\\\server\\share\\Quillfern", false},
+};
+
+class TargetFolderTest : public InstallFixture, public ::testing::WithParamInterface<Folder> {};
+
+TEST_P(TargetFolderTest, RefusesFoldersThatMustNeverBeCleared) {
+    const Folder& f = GetParam();
+    Get().files[f.target] = platform::kFileAttributeDirectory;
+    const int result = RunInstall(nullptr, Options(f.target));
+    EXPECT_EQ(f.refused ? 0 : 1, result);
+    if (f.refused) {
+        ASSERT_EQ(1u, Get().messageBoxes.size());
+        EXPECT_EQ(ProtectedRefusal(f.target), Get().messageBoxes[0].text);
+        EXPECT_TRUE(Get().fileOperations.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, TargetFolderTest, ::testing::ValuesIn(kFolders));
 
 }  // namespace

@@ -159,6 +159,13 @@ const Case kCases[] = {
          Get().identityErrors[u"C:\\Q\\profile\\bookmarks"] = 5;
      },
      u"C:\\Q", Outcome::ClearingFailed, nullptr},
+    {"WindowsMarksItsLinksToFiles",
+     [] {
+         EarlierInstallation();
+         Get().listingHidesLinksToFiles = false;
+         Get().identityErrors[u"C:\\Q\\profile\\bookmarks"] = 5;
+     },
+     u"C:\\Q", Outcome::Installed, nullptr},
     {"WindowsXpHasNoLinksToFiles",
      [] {
          EarlierInstallation();

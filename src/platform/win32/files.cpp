@@ -139,6 +139,12 @@ void CopyFound(const WIN32_FIND_DATAW& found, FindData* data) {
 }
 }  // namespace
 
+// Wine's ntdll exports its version; Windows' does not.
+bool ListingHidesLinksToFiles() {
+    HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 FindHandle FindFirstFileW(const char16_t* pattern, FindData* data) {
     WIN32_FIND_DATAW found;
     HANDLE find = ::FindFirstFileW(W(pattern), &found);

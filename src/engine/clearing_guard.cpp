@@ -1,0 +1,393 @@
+#include "engine/clearing_guard.h"
+
+#include "platform/files.h"
+#include "platform/text_buffer.h"
+
+namespace {
+
+using platform::FileIdentity;
+using text::PathBuffer;
+
+// --- Reading a path's start --------------------------------------------------
+
+bool IsDriveAt(const char16_t* p) {
+    const char16_t letter = static_cast<char16_t>(p[0] | 0x20);
+    return letter >= u'a' && letter <= u'z' && p[1] == u':';
+}
+
+bool IsUncPrefixAt(const char16_t* p) {
+    return (p[0] | 0x20) == u'u' && (p[1] | 0x20) == u'n' && (p[2] | 0x20) == u'c' && p[3] == u'\\';
+}
+
+// The start of a full path: a "\\?\" or "\\.\" prefix, which names the same
+// path as the text after it ("\\?\UNC\server\share" the same as
+// "\\server\share"), and the root, its trailing backslash included: "C:\",
+// "\\server\share\", "\\?\C:\", "\\?\UNC\server\share\", "\\?\Volume{...}\".
+struct PathRoot {
+    std::size_t prefixUnits;  // 0, 4 ("\\?\") or 8 ("\\?\UNC\")
+    std::size_t rootUnits;    // from the path's first unit, the prefix included
+};
+
+PathRoot ReadRoot(const char16_t* path) {
+    PathRoot root = {0, 0};
+    std::size_t at = 0;
+    int components = 0;  // names the root holds after the prefix
+    if (path[0] == u'\\' && path[1] == u'\\') {
+        if ((path[2] == u'?' || path[2] == u'.') && path[3] == u'\\') {
+            const bool unc = IsUncPrefixAt(path + 4);
+            root.prefixUnits = unc ? 8 : 4;
+            at = root.prefixUnits;
+            components = unc ? 2 : IsDriveAt(path + at) ? 0 : 1;
+        } else {
+            at = 2;
+            components = 2;
+        }
+    }
+    if (components == 0 && IsDriveAt(path + at)) {
+        root.rootUnits = at + (path[at + 2] == u'\\' ? 3 : 2);
+        return root;
+    }
+    for (; components > 0; --components) {
+        while (path[at] != 0 && path[at] != u'\\') ++at;
+        if (path[at] == u'\\') ++at;
+    }
+    root.rootUnits = at;
+    return root;
+}
+
+// The length of path's first `units` units without its last component (the
+// root keeps its backslash); 0 when they are the root itself.
+std::size_t ParentUnits(const char16_t* path, std::size_t units, std::size_t rootUnits) {
+    if (units <= rootUnits) return 0;
+    std::size_t at = units;
+    while (at > rootUnits && path[at - 1] != u'\\') --at;
+    while (at > rootUnits && path[at - 1] == u'\\') --at;
+    return at;
+}
+
+// --- By name -----------------------------------------------------------------
+// Cheap, and the only test left for a folder whose identity cannot be read.
+
+// Full, upper-cased path without a trailing backslash ("C:\" becomes "C:"),
+// with a "\\?\" prefix taken off so that it cannot hide a protected folder.
+bool Canonical(const char16_t* path, PathBuffer& out) {
+    PathBuffer full;
+    const platform::Dword units =
+        platform::GetFullPathNameW(path, PathBuffer::kCapacityUnits, full.Data());
+    if (units == 0 || units >= PathBuffer::kCapacityUnits) return false;
+    const std::size_t prefixUnits = ReadRoot(full.Get()).prefixUnits;
+    // "\\?\UNC\server" is "\\server": the prefix's last backslash is kept
+    // after one put before it.
+    if (prefixUnits == 8) {
+        out.Assign(u"\\");
+        out.Append(full.Get() + prefixUnits - 1);
+    } else {
+        out.Assign(full.Get() + prefixUnits);
+    }
+    platform::CharUpperBuffW(out.Data(), static_cast<platform::Dword>(out.LengthUnits()));
+    std::size_t length = out.LengthUnits();
+    while (length > 0 && out.Get()[length - 1] == u'\\') out.Truncate(--length);
+    return true;
+}
+
+// True when inner is folder itself or lies anywhere below it.
+bool IsSameOrInside(const PathBuffer& inner, const PathBuffer& folder) {
+    const char16_t* x = inner.Get();
+    const char16_t* y = folder.Get();
+    while (*y != 0 && *x == *y) ++x, ++y;
+    return *y == 0 && (*x == 0 || *x == u'\\');
+}
+
+// A canonical path that is only a root: "C:", or "\\server" or
+// "\\server\share" without anything below.
+bool IsDriveOrShareRoot(const PathBuffer& canonical) {
+    const std::size_t length = canonical.LengthUnits();
+    return length <= 2 || ReadRoot(canonical.Get()).rootUnits >= length;
+}
+
+// --- The protected folders -----------------------------------------------------
+
+// Folders that hold the system, the programs or the user's own files.
+struct ProtectedCsidl {
+    int csidl;
+    bool wholeTree;
+};
+const ProtectedCsidl kProtectedFolders[] = {
+    {platform::kCsidlWindows, true},
+    {platform::kCsidlSystem, true},
+    {platform::kCsidlSystemX86, true},
+    {platform::kCsidlProgramFiles, false},
+    {platform::kCsidlProgramFilesX86, false},
+    {platform::kCsidlProfile, false},
+    {platform::kCsidlCommonAppData, false},
+    {platform::kCsidlDesktopDirectory, false},
+    {platform::kCsidlCommonDesktopDirectory, false},
+    {platform::kCsidlPersonal, false},
+    {platform::kCsidlCommonDocuments, false},
+    {platform::kCsidlAppData, false},
+    {platform::kCsidlLocalAppData, false},
+};
+// The same folders as the environment names them; on 64-bit Windows a 32-bit
+// program is told the x86 Program Files folder, and only ProgramW6432 names the
+// other one. On Windows XP ALLUSERSPROFILE is the all-users profile.
+const char16_t* const kProtectedVariables[] = {
+    u"SystemRoot",      u"ProgramFiles", u"ProgramFiles(x86)", u"ProgramW6432", u"USERPROFILE",
+    u"ALLUSERSPROFILE", u"ProgramData",  u"APPDATA",           u"LOCALAPPDATA",
+};
+
+struct ProtectedFolder {
+    PathBuffer path;
+    // Nothing inside it is a folder of its own for the browser either: the
+    // Windows folder, the system folders and the payload.
+    bool wholeTree;
+};
+constexpr std::size_t kMostProtectedFolders = 32;
+struct ProtectedFolders {
+    ProtectedFolder folders[kMostProtectedFolders];
+    std::size_t count = 0;
+};
+
+void AddProtected(ProtectedFolders& list, const char16_t* path, bool wholeTree) {
+    if (path[0] == 0) return;
+    // The folder queries and the environment mostly name the same folders;
+    // each one is looked at once.
+    for (std::size_t i = 0; i < list.count; ++i) {
+        if (text::Equal(list.folders[i].path.Get(), path)) {
+            list.folders[i].wholeTree = list.folders[i].wholeTree || wholeTree;
+            return;
+        }
+    }
+    if (list.count == kMostProtectedFolders) return;
+    ProtectedFolder& entry = list.folders[list.count];
+    // A path cut short would name another folder.
+    if (!entry.path.Assign(path)) return;
+    entry.wholeTree = wholeTree;
+    ++list.count;
+}
+
+void GatherProtectedFolders(const char16_t* currentDirectory, const char16_t* payloadFolder,
+                            ProtectedFolders& list) {
+    AddProtected(list, payloadFolder, true);
+    AddProtected(list, currentDirectory, false);
+    PathBuffer windows;
+    const platform::Dword windowsUnits =
+        platform::GetWindowsDirectoryW(windows.Data(), PathBuffer::kCapacityUnits);
+    if (windowsUnits > 0 && windowsUnits < PathBuffer::kCapacityUnits) {
+        AddProtected(list, windows.Get(), true);
+        // On 64-bit Windows this 32-bit program is shown SysWOW64 as System32;
+        // the real System32 answers to this name only.
+        PathBuffer sysnative;
+        if (sysnative.Assign(windows.Get()) && sysnative.Append(u"\\Sysnative")) {
+            AddProtected(list, sysnative.Get(), true);
+        }
+    }
+    for (const ProtectedCsidl& folder : kProtectedFolders) {
+        PathBuffer path;
+        if (platform::SHGetFolderPathW(folder.csidl, path.Data()) >= 0) {
+            AddProtected(list, path.Get(), folder.wholeTree);
+        }
+    }
+    for (const char16_t* name : kProtectedVariables) {
+        PathBuffer path;
+        const platform::Dword units = platform::GetEnvironmentVariableW(
+            name, path.Data(), static_cast<platform::Dword>(PathBuffer::kCapacityUnits));
+        if (units > 0 && units < PathBuffer::kCapacityUnits) AddProtected(list, path.Get(), false);
+    }
+}
+
+// --- The guard's steps, in the order they run ------------------------------------
+
+// 1. By name: the target is or holds a protected folder, or lies inside one
+// that must be kept whole, as their full paths are written.
+bool RefusedByName(const PathBuffer& canonicalTarget, const ProtectedFolders& list) {
+    for (std::size_t i = 0; i < list.count; ++i) {
+        PathBuffer folder;
+        if (!Canonical(list.folders[i].path.Get(), folder)) continue;
+        if (IsSameOrInside(folder, canonicalTarget)) return true;
+        if (list.folders[i].wholeTree && IsSameOrInside(canonicalTarget, folder)) return true;
+    }
+    return false;
+}
+
+// Windows reaches one folder by many names: 8.3 names, another drive letter
+// for the volume, links, junctions and mount points, "\\?\" and "\\.\" forms,
+// shares of this machine. The steps below compare what the names reach,
+// rather than the names, and so need no list of them.
+
+bool IsAbsent(platform::Dword error) {
+    return error == static_cast<platform::Dword>(platform::kErrorFileNotFound) ||
+           error == static_cast<platform::Dword>(platform::kErrorPathNotFound);
+}
+
+// What each path opened reached: one check asks for the same folders again and
+// again (the ancestors that the protected folders share), and reads each once.
+struct OpenedPath {
+    PathBuffer upperPath;  // as Windows compares names
+    platform::Dword error;
+    FileIdentity identity;
+};
+constexpr std::size_t kMostOpenedPaths = 64;
+struct OpenedPaths {
+    OpenedPath paths[kMostOpenedPaths];
+    std::size_t count = 0;
+};
+
+// GetFileIdentityW, answered from what was read before where it can be.
+platform::Dword ReadIdentity(OpenedPaths& opened, const char16_t* path, FileIdentity& identity) {
+    PathBuffer upperPath;
+    if (!upperPath.Assign(path)) return platform::GetFileIdentityW(path, &identity);
+    platform::CharUpperBuffW(upperPath.Data(),
+                             static_cast<platform::Dword>(upperPath.LengthUnits()));
+    for (std::size_t i = 0; i < opened.count; ++i) {
+        const OpenedPath& known = opened.paths[i];
+        if (text::Equal(known.upperPath.Get(), upperPath.Get())) {
+            identity = known.identity;
+            return known.error;
+        }
+    }
+    const platform::Dword error = platform::GetFileIdentityW(path, &identity);
+    if (opened.count < kMostOpenedPaths) {
+        OpenedPath& entry = opened.paths[opened.count++];
+        entry.upperPath.Assign(upperPath.Get());
+        entry.error = error;
+        entry.identity = identity;
+    }
+    return error;
+}
+
+// 2. The longest part of the target that exists: the target itself, or the
+// folder its copy will be created in. Returns 0 with its identity, or the
+// error that stopped the search: one other than "not there" (which makes
+// what the target is unknown), or kErrorPathNotFound when nothing of it
+// exists. existing is cut to the part found; isTarget tells whether that is
+// the target itself.
+platform::Dword FindExistingPart(OpenedPaths& opened, PathBuffer& existing, FileIdentity& identity,
+                                 bool& isTarget) {
+    const std::size_t root = ReadRoot(existing.Get()).rootUnits;
+    std::size_t units = existing.LengthUnits();
+    while (units > root && existing.Get()[units - 1] == u'\\') --units;
+    isTarget = true;
+    for (;;) {
+        existing.Truncate(units);
+        const platform::Dword error = ReadIdentity(opened, existing.Get(), identity);
+        if (error == 0 || !IsAbsent(error)) return error;
+        isTarget = false;
+        units = ParentUnits(existing.Get(), units, root);
+        if (units == 0) return static_cast<platform::Dword>(platform::kErrorPathNotFound);
+    }
+}
+
+// The identities of a folder and of the folders above it.
+struct Lineage {
+    // Each level of a path takes at least two units; the path along its
+    // text and the path Windows resolved for it both fit a path buffer.
+    FileIdentity identities[PathBuffer::kCapacityUnits];
+    std::size_t count = 0;
+};
+
+bool Contains(const Lineage& lineage, const FileIdentity& identity) {
+    for (std::size_t i = 0; i < lineage.count; ++i) {
+        if (lineage.identities[i] == identity) return true;
+    }
+    return false;
+}
+
+// Adds the identity of path and of every folder above it that can be read.
+void AddAncestors(OpenedPaths& opened, const char16_t* path, Lineage& lineage) {
+    PathBuffer level;
+    if (!level.Assign(path)) return;
+    const std::size_t root = ReadRoot(level.Get()).rootUnits;
+    for (std::size_t units = level.LengthUnits(); units > 0;
+         units = ParentUnits(level.Get(), units, root)) {
+        level.Truncate(units);
+        FileIdentity identity;
+        if (ReadIdentity(opened, level.Get(), identity) == 0 &&
+            lineage.count < PathBuffer::kCapacityUnits) {
+            lineage.identities[lineage.count++] = identity;
+        }
+    }
+}
+
+// The folder's lineage along its own text and along the path Windows reached
+// through links and other drive letters, where this Windows can tell and
+// that path is another one.
+void GatherLineage(OpenedPaths& opened, const char16_t* path, Lineage& lineage) {
+    AddAncestors(opened, path, lineage);
+    PathBuffer final;
+    const platform::Dword units =
+        platform::GetFinalPathNameW(path, final.Data(), PathBuffer::kCapacityUnits);
+    if (units == 0 || units >= PathBuffer::kCapacityUnits) return;
+    // Most folders end where their text says: their lineage is read already.
+    PathBuffer canonicalPath;
+    PathBuffer canonicalFinal;
+    if (Canonical(path, canonicalPath) && Canonical(final.Get(), canonicalFinal) &&
+        text::Equal(canonicalPath.Get(), canonicalFinal.Get())) {
+        return;
+    }
+    AddAncestors(opened, final.Get(), lineage);
+}
+
+// 3. By identity: refused when the target (existing, itself when targetExists)
+// is or holds a protected folder, or lies inside one that must be kept whole.
+bool RefusedByIdentity(OpenedPaths& opened, const PathBuffer& existing,
+                       const FileIdentity& identity, bool targetExists,
+                       const ProtectedFolders& list) {
+    Lineage targetLineage;
+    GatherLineage(opened, existing.Get(), targetLineage);
+    for (std::size_t i = 0; i < list.count; ++i) {
+        const ProtectedFolder& folder = list.folders[i];
+        if (targetExists) {
+            Lineage folderLineage;
+            GatherLineage(opened, folder.path.Get(), folderLineage);
+            if (Contains(folderLineage, identity)) return true;
+        }
+        FileIdentity folderIdentity;
+        if (folder.wholeTree && ReadIdentity(opened, folder.path.Get(), folderIdentity) == 0 &&
+            Contains(targetLineage, folderIdentity)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+TargetCheck CheckTargetFolder(const char16_t* target, const char16_t* currentDirectory,
+                              const char16_t* payloadFolder, std::size_t& fullPathUnits) {
+    if (target[0] == 0) return TargetCheck::Refused;
+    PathBuffer fullTarget;
+    const platform::Dword units =
+        platform::GetFullPathNameW(target, PathBuffer::kCapacityUnits, fullTarget.Data());
+    if (units == 0 || units >= PathBuffer::kCapacityUnits) return TargetCheck::TooLong;
+    PathBuffer canonicalTarget;
+    if (!Canonical(target, canonicalTarget)) return TargetCheck::TooLong;
+    if (IsDriveOrShareRoot(canonicalTarget)) return TargetCheck::Refused;
+
+    ProtectedFolders protectedFolders;
+    GatherProtectedFolders(currentDirectory, payloadFolder, protectedFolders);
+    if (RefusedByName(canonicalTarget, protectedFolders)) return TargetCheck::Refused;
+
+    OpenedPaths opened;
+    PathBuffer existing;
+    existing.Assign(fullTarget.Get());
+    FileIdentity identity;
+    bool isTarget = false;
+    const platform::Dword error = FindExistingPart(opened, existing, identity, isTarget);
+    // What the target is cannot be told: refused, as anything else could be
+    // a protected folder.
+    if (error != 0 && !IsAbsent(error)) return TargetCheck::Refused;
+    const bool targetExists = error == 0 && isTarget;
+    // Nothing of the target, or not the target itself, exists by its
+    // identity; if Windows still sees something there, it is not what the
+    // identities say.
+    if (!targetExists &&
+        platform::GetFileAttributesW(fullTarget.Get()) != platform::kInvalidFileAttributes) {
+        return TargetCheck::Refused;
+    }
+    if (error == 0 &&
+        RefusedByIdentity(opened, existing, identity, targetExists, protectedFolders)) {
+        return TargetCheck::Refused;
+    }
+    fullPathUnits = units;
+    return TargetCheck::Accepted;
+}
