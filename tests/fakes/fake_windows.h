@@ -85,7 +85,7 @@ struct State {
     std::map<std::u16string, std::u16string, CaseInsensitiveLess> links;
     // Paths (as given) whose identity query fails with the code.
     std::map<std::u16string, platform::Dword, CaseInsensitiveLess> identityErrors;
-    bool finalPathKnown = true;  // false: Windows XP, which cannot tell
+    bool finalPathKnown = true;            // false: Windows XP, which cannot tell
     bool listingHidesLinksToFiles = true;  // true: Wine; false: Windows
     // Folders that exist but cannot be listed (access denied).
     std::set<std::u16string, CaseInsensitiveLess> unlistableFolders;
