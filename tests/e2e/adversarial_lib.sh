@@ -119,23 +119,18 @@ adv_registry_dump() {
 
 # adv_run_setup ARGS...: runs the setup program to its end, pressing OK on
 # every message box it shows. ADV_EXIT: its exit code; ADV_BOXES: one
-# "caption|text" line per box, in order. The program's own time limit
-# (qf_start_setup) turns a hang into exit code 124.
+# "caption|text" line per box, in order. The probe starts the program inside
+# Wine and answers its boxes there, one Wine start for the whole run; it ends
+# a program that hangs after 180 seconds (no exit code then, which matches no
+# expectation).
 adv_run_setup() {
-    local box
-    ADV_BOXES=""
-    qf_start_setup "$@"
-    while kill -0 "$QF_SETUP_PID" 2>/dev/null; do
-        box=$(qf_message_box --wait 1 --press 1)
-        if [ -n "$box" ] && [ "$box" != none ]; then
-            ADV_BOXES+="$(sed -n 's/^caption=//p' <<<"$box")|$(sed -n 's/^text=//p' <<<"$box")"$'\n'
-            # The pressed box takes a moment to go; do not read it twice.
-            sleep 0.5
-        fi
-    done
-    qf_wait_setup
-    ADV_EXIT=$QF_EXIT
-    ADV_BOXES=${ADV_BOXES%$'\n'}
+    local output
+    output=$(cd "$(qf_unix_path "$QF_SETUP_DIR")" &&
+        timeout 200 wine "$QF_TOOLS_DIR\\qf-probe.exe" run-answering 180 \
+            "$QF_SETUP_DIR\\quillfern-setup.exe" "$@" 2>/dev/null | tr -d '\r')
+    ADV_EXIT=$(sed -n 's/^exit=//p' <<<"$output")
+    [ -n "$ADV_EXIT" ] || ADV_EXIT="no exit code: $(tail -n 1 <<<"$output")"
+    ADV_BOXES=$(sed -n 's/^box=//p' <<<"$output")
 }
 
 # adv_window_proposal: opens the setup window, reads the folder its path box

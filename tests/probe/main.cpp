@@ -19,6 +19,7 @@ const Command kCommands[] = {
     {L"hold-file", ProbeHoldFile},
     {L"hold-mutex", ProbeHoldMutex},
     {L"message-box", ProbeMessageBox},
+    {L"run-answering", ProbeRunAnswering},
     {L"reg-dump", ProbeRegistryDump},
     {L"reg-delete", ProbeRegistryDelete},
     {L"read-link", ProbeReadLink},

@@ -1,6 +1,8 @@
 // message-box: waits for a message box (a top-level dialog of class "#32770")
 // and prints its caption, its text, its buttons and its owner's class; with
 // --press ID it then presses that button (1 OK, 6 Yes, 7 No).
+// run-answering: runs a program to its end, reading and pressing OK on every
+// message box it shows, as an unattended run's user would.
 #include <windows.h>
 
 #include <cwchar>
@@ -9,6 +11,7 @@
 
 #include "probe_commands.h"
 #include "probe_output.h"
+#include "program_start.h"
 
 namespace {
 
@@ -27,6 +30,22 @@ std::wstring ClassOf(HWND window) {
 BOOL CALLBACK FindDialog(HWND window, LPARAM found) {
     if (IsWindowVisible(window) && ClassOf(window) == L"#32770") {
         *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The first visible message box of the process.
+struct ProcessDialog {
+    DWORD processId;
+    HWND dialog;
+};
+BOOL CALLBACK FindProcessDialog(HWND window, LPARAM search) {
+    auto* found = reinterpret_cast<ProcessDialog*>(search);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == found->processId && IsWindowVisible(window) && ClassOf(window) == L"#32770") {
+        found->dialog = window;
         return FALSE;
     }
     return TRUE;
@@ -82,4 +101,50 @@ int ProbeMessageBox(int argc, wchar_t** argv) {
                      reinterpret_cast<LPARAM>(button));
     }
     return 0;
+}
+
+int ProbeRunAnswering(int argc, wchar_t** argv) {
+    if (argc < 3) return 2;
+    const DWORD limitMs = static_cast<DWORD>(_wtoi(argv[1])) * 1000;
+    std::wstring commandLine;
+    for (int i = 2; i < argc; ++i) AppendArgument(commandLine, argv[i]);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+        PrintLine(L"not started: error " + std::to_wstring(GetLastError()));
+        return 2;
+    }
+    const DWORD started = GetTickCount();
+    HWND answered = nullptr;
+    int result = 0;
+    while (WaitForSingleObject(process.hProcess, 50) != WAIT_OBJECT_0) {
+        if (GetTickCount() - started > limitMs) {
+            PrintLine(L"timeout");
+            TerminateProcess(process.hProcess, 259);
+            WaitForSingleObject(process.hProcess, 5000);
+            result = 3;
+            break;
+        }
+        ProcessDialog found = {process.dwProcessId, nullptr};
+        EnumWindows(FindProcessDialog, reinterpret_cast<LPARAM>(&found));
+        // A box already pressed takes a moment to go; it is read once.
+        if (found.dialog == nullptr || found.dialog == answered) continue;
+        Sleep(200);  // let the box finish laying out its text
+        Contents contents;
+        EnumChildWindows(found.dialog, CollectChild, reinterpret_cast<LPARAM>(&contents));
+        PrintLine(L"box=" + WindowText(found.dialog) + L"|" + OneLine(contents.text));
+        PostMessageW(found.dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(found.dialog, IDOK)));
+        answered = found.dialog;
+    }
+    if (result == 0) {
+        DWORD code = 0;
+        GetExitCodeProcess(process.hProcess, &code);
+        PrintLine(L"exit=" + std::to_wstring(code));
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return result;
 }

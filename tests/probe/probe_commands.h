@@ -12,6 +12,12 @@ int ProbeReadLink(int argc, wchar_t** argv);
 // then presses button ID. Nonzero when no box appears in time.
 int ProbeMessageBox(int argc, wchar_t** argv);
 
+// run-answering SECONDS PROGRAM [ARGS...]: starts PROGRAM in the current
+// folder and, until it ends, prints a "box=CAPTION|TEXT" line (line feeds as
+// \n) for each message box it shows and presses its OK button; then
+// "exit=N". After SECONDS it ends PROGRAM, prints "timeout" and returns 3.
+int ProbeRunAnswering(int argc, wchar_t** argv);
+
 // reg-dump ROOT PATH: every key and value below ROOT\PATH with types and
 // stored sizes read through RegQueryValueExW.
 int ProbeRegistryDump(int argc, wchar_t** argv);
