@@ -188,6 +188,8 @@ def window_contenders():
     return [
         Contender("product-window", "quillfern-setup.exe (window)",
                   watch + [SETUP_WIN + r"\quillfern-setup.exe"], 0),
+        Contender("fair-window", "bare-window-controls.exe (its twelve controls and font)",
+                  watch + [SETUP_WIN + r"\bare-window-controls.exe"], 0),
         Contender("bare-window", "bare-window.exe", watch + [SETUP_WIN + r"\bare-window.exe"], 0),
     ]
 
@@ -443,6 +445,7 @@ def build_report(args, machine, payload_stamp, installs, windows, sizes, same_jo
     floor = stats["floor"]["median"]
     nsis = stats["nsis"]["median"]
     bare = stats["bare-window"]["median"]
+    fair = stats["fair-window"]["median"]
 
     lines = []
     add = lines.append
@@ -491,14 +494,19 @@ def build_report(args, machine, payload_stamp, installs, windows, sizes, same_jo
     add("")
     add("Start to first paint of the window (no switches):")
     add("")
-    add("| program | painted (median) | min–max | visible (median) | vs bare window "
-        "| executable | peak memory |")
-    add("|---|---|---|---|---|---|---|")
+    # The fair floor is the same window with the same controls, classes,
+    # styles, sizes and font and nothing else: the product's own start-up (the
+    # lookup of an earlier installation, the folder queries, the move) is what
+    # lies between it and the product.
+    add("| program | painted (median) | min–max | visible (median) | vs its controls alone "
+        "| vs bare window | executable | peak memory |")
+    add("|---|---|---|---|---|---|---|---|")
     for c in windows:
         s = stats[c.key]
         add(f"| {c.label} | {fmt_time(s['median'])} | {fmt_time(s['min'])}–{fmt_time(s['max'])} "
-            f"| {fmt_time(statistics.median(c.visible))} | {ratio(s['median'], bare)} "
-            f"({ratio(s['min'], stats['bare-window']['min'])}) "
+            f"| {fmt_time(statistics.median(c.visible))} | {ratio(s['median'], fair)} "
+            f"({ratio(s['min'], stats['fair-window']['min'])}) "
+            f"| {ratio(s['median'], bare)} ({ratio(s['min'], stats['bare-window']['min'])}) "
             f"| {fmt_size(sizes[c.key])} | {fmt_mib(peaks[c.key])} |")
     add("")
     add("Times: installs are the wall time of the whole process (`wine PROGRAM` started from "
@@ -523,6 +531,8 @@ def build_report(args, machine, payload_stamp, installs, windows, sizes, same_jo
         ("executable no larger than the NSIS stub", sizes["product"] / sizes["nsis-stub"], None,
          1.0),
         ("peak memory no more than the floor's", peaks["product"] / peaks["floor"], None, 1.0),
+        ("first paint within 1.10× of the same controls alone", window / fair,
+         fastest["product-window"] / fastest["fair-window"], 1.10),
         ("first paint within 1.2× of the bare window", window / bare,
          fastest["product-window"] / fastest["bare-window"], 1.2),
     ]

@@ -73,9 +73,10 @@ if [ "$analyze" -eq 1 ]; then
 fi
 
 stub=/usr/share/nsis/Stubs/zlib-x86-unicode
-sizes=$(printf '{"product": %d, "floor": %d, "nsis": %d, "nsis-stub": %d, "product-window": %d, "bare-window": %d}' \
+sizes=$(printf '{"product": %d, "floor": %d, "nsis": %d, "nsis-stub": %d, "product-window": %d, "fair-window": %d, "bare-window": %d}' \
     "$(stat -c %s "$product")" "$(stat -c %s "$tools/floor.exe")" \
     "$(stat -c %s "$tools/peer-setup.exe")" "$(stat -c %s "$stub")" \
-    "$(stat -c %s "$product")" "$(stat -c %s "$tools/bare-window.exe")")
+    "$(stat -c %s "$product")" "$(stat -c %s "$tools/bare-window-controls.exe")" \
+    "$(stat -c %s "$tools/bare-window.exe")")
 
 QF_BENCH_WINE_USER=$(id -un) python3 bench/run.py --sizes "$sizes" "${run_args[@]}"
