@@ -109,7 +109,7 @@ windows_tests() {
         count windows-tests 0 1
         return
     fi
-    ctest_counted windows-tests windows-tests -j3
+    ctest_counted windows-tests windows-tests -j5
 }
 
 if ! ./scripts/install-deps.sh; then

@@ -3,8 +3,9 @@
 # The prefix is booted once and reused; each case resets what it touches.
 #
 # Environment (set by CTest): QF_BUILD_DIR, QF_SOURCE_DIR, QF_EXE, QF_PROBE,
-# and QF_WINE_ARCH: win32 (the default) or win64, the Windows the whole suite
-# runs on, each in a prefix of its own.
+# QF_WINE_ARCH: win32 (the default) or win64, the Windows the whole suite
+# runs on, and QF_WINE_PREFIX: the prefix's folder under build/wine
+# (e2e-ARCH unless set; each architecture's scripts run in two).
 set -uo pipefail
 
 source "$QF_SOURCE_DIR/scripts/lib/wine.sh"
@@ -34,12 +35,13 @@ QF_TOOLS_DIR='C:\qf-tools'   # the probe
 # ends the script at once, as a failed case: no case runs on a broken prefix.
 qf_e2e_start() {
     QF_WINE_ARCH=${QF_WINE_ARCH:-win32}
-    qf_wine_env "$QF_BUILD_DIR/wine/e2e-$QF_WINE_ARCH" "$QF_WINE_ARCH" || qf_abort "no Wine environment"
+    local home="$QF_BUILD_DIR/wine/${QF_WINE_PREFIX:-e2e-$QF_WINE_ARCH}"
+    qf_wine_env "$home" "$QF_WINE_ARCH" || qf_abort "no Wine environment"
     trap qf_e2e_finish EXIT
     qf_xvfb_start || qf_abort "no display"
     qf_prefix_boot || qf_abort "the Wine prefix could not be made"
-    QF_PROBE_FAILURES="$QF_BUILD_DIR/wine/e2e-$QF_WINE_ARCH/probe-failures"
-    QF_PROBE_STDERR="$QF_BUILD_DIR/wine/e2e-$QF_WINE_ARCH/probe-stderr"
+    QF_PROBE_FAILURES="$home/probe-failures"
+    QF_PROBE_STDERR="$home/probe-stderr"
     : >"$QF_PROBE_FAILURES"
     mkdir -p "$(qf_unix_path "$QF_TOOLS_DIR")" &&
         cp "$QF_PROBE" "$(qf_unix_path "$QF_TOOLS_DIR")/qf-probe.exe" || qf_abort "the probe could not be copied"
