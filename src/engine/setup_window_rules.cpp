@@ -10,10 +10,6 @@ bool IsScopeCommand(WindowCommand command) {
     return command == WindowCommand::ScopePerUser || command == WindowCommand::ScopeAllUsers;
 }
 
-std::int32_t FlagFrom(int state) {
-    return state == kBstChecked ? 1 : 0;
-}
-
 // A special folder's path in folder, followed by "\Quillfern". False when
 // the folder cannot be had: the query failed, or it succeeded with no text
 // (a bare "\Quillfern" would name a folder at the root of the current drive).
@@ -29,15 +25,14 @@ bool ComposeInFolder(int csidl, text::PathBuffer& folder) {
 
 // Ids without a command (the path box's notifications, the progress bar,
 // anything else) do nothing.
-WindowCommand CommandFor(int controlId, int notificationCode) {
+ControlCommand CommandFor(int controlId, int notificationCode) {
+    constexpr ControlCommand kNothing = {WindowCommand::Nothing, kControlCount};
     for (const ControlRow& row : kControlTable) {
         if (row.command == WindowCommand::Nothing || row.id != controlId) continue;
-        if (IsScopeCommand(row.command) && notificationCode != kBnClicked) {
-            return WindowCommand::Nothing;
-        }
-        return row.command;
+        if (IsScopeCommand(row.command) && notificationCode != kBnClicked) return kNothing;
+        return {row.command, row.row};
     }
-    return WindowCommand::Nothing;
+    return kNothing;
 }
 
 int ToggledCheckState(int state) {
@@ -49,15 +44,15 @@ ShortcutsSwitchStep ShortcutsSwitchFor(int shortcutsState) {
     return {true, kBstChecked, false};
 }
 
-InstallOptions OptionsFromCheckStates(const char16_t* targetFolder,
-                                      const OptionCheckStates& states) {
+InstallOptions OptionsFromCheckBoxes(const char16_t* targetFolder,
+                                     CheckStateReader readCheckState) {
     InstallOptions options = {};
     options.targetFolder = targetFolder;
-    options.installEmojiFont = FlagFrom(states.emoji);
-    options.createShortcuts = FlagFrom(states.shortcuts);
-    options.skipRegistryWrites = FlagFrom(states.registry);
-    options.ungoogledMode = FlagFrom(states.ungoogled);
-    options.classicMode = FlagFrom(states.classic);
+    for (int row = kControlCount - 1; row >= 0; --row) {
+        const ControlRow& box = kControlTable[row];
+        if (box.option == nullptr) continue;
+        options.*box.option = readCheckState(box.row) == kBstChecked ? 1 : 0;
+    }
     return options;
 }
 
