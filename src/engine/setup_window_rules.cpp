@@ -6,6 +6,10 @@
 
 namespace {
 
+using platform::kBnClicked;
+using platform::kBstChecked;
+using platform::kBstUnchecked;
+
 bool IsScopeCommand(WindowCommand command) {
     return command == WindowCommand::ScopePerUser || command == WindowCommand::ScopeAllUsers;
 }

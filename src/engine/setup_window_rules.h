@@ -12,15 +12,6 @@
 #include "platform/text_buffer.h"
 #include "platform/types.h"
 
-// Check states as BM_GETCHECK reports them and BM_SETCHECK takes them. The
-// window only ever sets these two; a state read back counts as checked only
-// when it equals kBstChecked (an indeterminate 2 does not).
-constexpr int kBstUnchecked = 0;
-constexpr int kBstChecked = 1;
-
-// BN_CLICKED, the only notification the scope buttons act on.
-constexpr int kBnClicked = 0;
-
 // What a WM_COMMAND asks for: the command of the clicked control's row, and
 // that row (kControlCount with WindowCommand::Nothing).
 struct ControlCommand {
@@ -30,11 +21,14 @@ struct ControlCommand {
 
 // The command for a WM_COMMAND from controlId with notificationCode (the
 // high word of wParam), from the control table. Only the scope buttons look
-// at the code: plain radio buttons also report double-clicks, which must not
-// count as a second click.
+// at the code, acting on kBnClicked alone: plain radio buttons also report
+// double-clicks, which must not count as a second click.
 ControlCommand CommandFor(int controlId, int notificationCode);
 
 // The state a toggled box gets: unchecked when it was checked, else checked.
+// The window only ever sets kBstChecked and kBstUnchecked; a state read back
+// counts as checked only when it equals kBstChecked (an indeterminate 2 does
+// not), here and for OK.
 int ToggledCheckState(int state);
 
 // One press of the shortcuts box, given its state before the press. The

@@ -3,6 +3,15 @@
 
 namespace {
 
+using platform::kBsCheckBox;
+using platform::kBsDefPushButton;
+using platform::kBsRadioButton;
+using platform::kEsAutoHScroll;
+using platform::kWsBorder;
+using platform::kWsChild;
+using platform::kWsDisabled;
+using platform::kWsVisible;
+
 // The styles of the table's rows. The check boxes and radio buttons are the
 // plain kinds, not the automatic ones: a click only reports itself, and the
 // commands set the check marks. No control has WS_TABSTOP.

@@ -27,16 +27,12 @@ enum class WindowCommand {
     ScopeAllUsers,
 };
 
-// Window style bits, with the numbers Windows gives them (the window code
-// checks them against its own headers).
-constexpr platform::Dword kWsChild = 0x40000000;
-constexpr platform::Dword kWsVisible = 0x10000000;
-constexpr platform::Dword kWsDisabled = 0x08000000;
-constexpr platform::Dword kWsBorder = 0x00800000;
-constexpr platform::Dword kEsAutoHScroll = 0x0080;
-constexpr platform::Dword kBsDefPushButton = 1;
-constexpr platform::Dword kBsCheckBox = 2;
-constexpr platform::Dword kBsRadioButton = 4;
+// The setup window itself: a caption with the system menu and close box; no
+// minimise or maximise box and no sizing border, so the window keeps the size
+// its controls are laid out for.
+constexpr platform::Dword kSetupWindowStyle =
+    platform::kWsPopup | platform::kWsVisible | platform::kWsCaption | platform::kWsSysMenu;
+static_assert(kSetupWindowStyle == 0x90C80000, "setup window style");
 
 // Pixels in the setup window's client area, never scaled.
 struct ControlRect {

@@ -39,13 +39,14 @@ void SwitchShortcuts() {
     ::EnableWindow(ControlHandle(kRowUngoogledBox), step.enableModeBoxes ? TRUE : FALSE);
     ::EnableWindow(ControlHandle(kRowClassicBox), step.enableModeBoxes ? TRUE : FALSE);
     SetCheckState(ControlHandle(kRowShortcutsBox), step.shortcutsState);
-    if (step.uncheckUngoogled) SetCheckState(ControlHandle(kRowUngoogledBox), kBstUnchecked);
+    if (step.uncheckUngoogled)
+        SetCheckState(ControlHandle(kRowUngoogledBox), platform::kBstUnchecked);
 }
 
 // Plain radio buttons do not exclude each other by themselves.
 void ChooseScope(ControlRowIndex chosen, ControlRowIndex other, InstallScope scope) {
-    SetCheckState(ControlHandle(chosen), kBstChecked);
-    SetCheckState(ControlHandle(other), kBstUnchecked);
+    SetCheckState(ControlHandle(chosen), platform::kBstChecked);
+    SetCheckState(ControlHandle(other), platform::kBstUnchecked);
     g_installScope = scope;
 }
 

@@ -16,6 +16,9 @@ namespace {
 
 using fake_windows::Get;
 using fake_windows::Utf8;
+using platform::kBnClicked;
+using platform::kBstChecked;
+using platform::kBstUnchecked;
 
 constexpr int kBnDoubleClicked = 5;
 constexpr int kEnSetFocus = 0x100;
