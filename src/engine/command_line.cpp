@@ -32,7 +32,7 @@ void SetSystemLevel(CommandLineChoices& choices) {
     // The query's result is not tested: a failed query leaves the buffer
     // zero-filled and the default becomes "\Quillfern".
     platform::SHGetFolderPathW(platform::kCsidlProgramFiles, buffer);
-    text::AppendBounded(buffer, kDefaultTargetUnits, product::kProductFolderSuffix.units);
+    text::AppendBounded(buffer, kDefaultTargetUnits, product::kProductFolderSuffix);
     choices.defaultTargetBuffer = buffer;
     choices.targetFolder = buffer;
 }

@@ -21,7 +21,7 @@ bool ComposeInFolder(int csidl, text::PathBuffer& folder) {
     folder.Clear();
     if (platform::Failed(platform::SHGetFolderPathW(csidl, folder.Data()))) return false;
     if (folder.Empty()) return false;
-    folder.Append(product::kProductFolderSuffix.units);
+    folder.Append(product::kProductFolderSuffix);
     return true;
 }
 
@@ -85,7 +85,7 @@ void MoveTemporaryFolderToAppData() {
     if (tempUnits == 0 || tempUnits >= text::PathBuffer::kCapacityUnits) return;
     // The temporary path already ends in a backslash, so this one has a
     // doubled separator before "Quillfern", which Windows accepts.
-    from.Append(product::kProductFolderSuffix.units);
+    from.Append(product::kProductFolderSuffix);
 
     text::PathBuffer to;
     if (!ComposeInFolder(platform::kCsidlAppData, to)) return;
