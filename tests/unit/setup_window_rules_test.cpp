@@ -1,6 +1,8 @@
-// What the setup window decides before it touches a control: which command a
-// click is, how boxes change, what OK installs, the target it proposes and
-// the folder it moves while it opens.
+// What the setup window decides before it touches a control
+// (src/engine/setup_window_rules.cpp, over the control table of
+// src/engine/window_control_table.cpp): which command a click is, how boxes
+// change, what OK installs, the target it proposes and the folder it moves
+// while it opens.
 #include <gtest/gtest.h>
 
 #include <string>
