@@ -16,8 +16,9 @@
 #include "engine/install_options.h"
 #include "platform/types.h"
 
-// What a click on a control does.
-enum class WindowCommand {
+// What a click on a control does. This and the table's other small columns
+// take one byte each, so that the rows stay small in the executable.
+enum class WindowCommand : unsigned char {
     Nothing,
     ToggleBox,  // the clicked check box changes its own check mark
     ShortcutsSwitch,
@@ -43,9 +44,9 @@ struct ControlRect {
 };
 
 // Whether a control is sent the window font; the progress bar is not.
-enum class Font { kNone, kWindowFont };
+enum class Font : unsigned char { kNone, kWindowFont };
 // Whether a control's handle is kept, at its row's place, for the commands.
-enum class Handle { kNotKept, kKept };
+enum class Handle : unsigned char { kNotKept, kKept };
 
 // The rows of kControlTable, in creation order (the progress bar last,
 // although it lies between the radio buttons and the push buttons).
