@@ -4,10 +4,12 @@
 #include "platform/heap.h"
 #include "platform/product_texts.h"
 #include "platform/text_buffer.h"
+#include "platform/types.h"
 
 namespace {
 
-constexpr std::size_t kDefaultTargetUnits = 260;
+// SHGetFolderPathW's buffer, which the product folder is appended to.
+constexpr std::size_t kDefaultTargetUnits = platform::kMaxPathUnits;
 // "--path=" is seven characters; the target text starts at the eighth
 // character of the argument, wherever the switch was found in it.
 constexpr std::size_t kPathSwitchUnits = 7;
@@ -30,7 +32,7 @@ void SetSystemLevel(CommandLineChoices& choices) {
     // The query's result is not tested: a failed query leaves the buffer
     // zero-filled and the default becomes "\Quillfern".
     platform::SHGetFolderPathW(platform::kCsidlProgramFiles, buffer);
-    text::AppendBounded(buffer, kDefaultTargetUnits, product::kProductFolderSuffix.units);
+    text::AppendBounded(buffer, kDefaultTargetUnits, product::kProductFolderSuffix);
     choices.defaultTargetBuffer = buffer;
     choices.targetFolder = buffer;
 }

@@ -12,14 +12,18 @@
 #include "platform/files.h"
 #include "platform/font.h"
 #include "platform/owners.h"
+#include "platform/product_texts.h"
 #include "platform/registry.h"
 #include "platform/text_buffer.h"
 
 namespace {
 
-// Relative to the current directory: the file lies beside the payload folder.
-constexpr char16_t kFontSource[] = u"NotoEmoji.ttf";
-constexpr char16_t kFontsFolderFile[] = u"\\Fonts\\NotoEmoji.ttf";
+// The font's file: beside the payload folder (relative to the current
+// directory) before the move, in the Windows fonts folder after it. The font
+// list's entry holds the bare file name, which it resolves inside the fonts
+// folder.
+constexpr char16_t kFontFileName[] = u"NotoEmoji.ttf";
+constexpr auto kFontsFolderFile = product::Join(u"\\Fonts\\", kFontFileName);
 
 // Always under HKEY_LOCAL_MACHINE: the font list is the machine's, whatever
 // the install scope or the registration root.
@@ -27,10 +31,8 @@ constexpr char16_t kFontsKey[] = u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersi
 // Three blanks before "(TrueType)": a name of the font's own, so that the
 // "Segoe UI Emoji (TrueType)" entry of Windows itself (one blank) is left alone.
 constexpr char16_t kFontValueName[] = u"Segoe UI Emoji   (TrueType)";
-// The bare file name: the font list resolves it inside the fonts folder.
-constexpr char16_t kFontValueData[] = u"NotoEmoji.ttf";
-// 13 units and the terminator, in bytes.
-constexpr platform::Dword kFontValueSizeBytes = sizeof(kFontValueData);
+// The file name's 13 units and the terminator, in bytes.
+constexpr platform::Dword kFontValueSizeBytes = sizeof(kFontFileName);
 
 static_assert(sizeof(kFontValueName) / sizeof(char16_t) - 1 == 27, "value name is 27 units");
 static_assert(kFontValueSizeBytes == 28, "the value is written with 28 bytes");
@@ -38,7 +40,7 @@ static_assert(kFontValueSizeBytes == 28, "the value is written with 28 bytes");
 void RecordFontInFontList() {
     platform::RegistryKey fonts;
     if (!fonts.Open(platform::RootHandle(platform::RootKey::LocalMachine), kFontsKey)) return;
-    platform::RegSetValueExW(fonts.Get(), kFontValueName, 0, platform::kRegSz, kFontValueData,
+    platform::RegSetValueExW(fonts.Get(), kFontValueName, 0, platform::kRegSz, kFontFileName,
                              kFontValueSizeBytes);
 }
 
@@ -53,7 +55,7 @@ void InstallEmojiFont() {
 
     // Moved, not copied: a font already in the fonts folder is replaced, and
     // across volumes Windows copies then deletes.
-    platform::MoveFileExW(kFontSource, destination.Get(),
+    platform::MoveFileExW(kFontFileName, destination.Get(),
                           platform::kMoveFileReplaceExisting | platform::kMoveFileCopyAllowed);
 
     // Usable at once, without a restart. No font-change notice is broadcast.

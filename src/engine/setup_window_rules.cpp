@@ -6,12 +6,12 @@
 
 namespace {
 
+using platform::kBnClicked;
+using platform::kBstChecked;
+using platform::kBstUnchecked;
+
 bool IsScopeCommand(WindowCommand command) {
     return command == WindowCommand::ScopePerUser || command == WindowCommand::ScopeAllUsers;
-}
-
-std::int32_t FlagFrom(int state) {
-    return state == kBstChecked ? 1 : 0;
 }
 
 // A special folder's path in folder, followed by "\Quillfern". False when
@@ -21,7 +21,7 @@ bool ComposeInFolder(int csidl, text::PathBuffer& folder) {
     folder.Clear();
     if (platform::Failed(platform::SHGetFolderPathW(csidl, folder.Data()))) return false;
     if (folder.Empty()) return false;
-    folder.Append(product::kProductFolderSuffix.units);
+    folder.Append(product::kProductFolderSuffix);
     return true;
 }
 
@@ -29,15 +29,14 @@ bool ComposeInFolder(int csidl, text::PathBuffer& folder) {
 
 // Ids without a command (the path box's notifications, the progress bar,
 // anything else) do nothing.
-WindowCommand CommandFor(int controlId, int notificationCode) {
+ControlCommand CommandFor(int controlId, int notificationCode) {
+    constexpr ControlCommand kNothing = {WindowCommand::Nothing, kControlCount};
     for (const ControlRow& row : kControlTable) {
         if (row.command == WindowCommand::Nothing || row.id != controlId) continue;
-        if (IsScopeCommand(row.command) && notificationCode != kBnClicked) {
-            return WindowCommand::Nothing;
-        }
-        return row.command;
+        if (IsScopeCommand(row.command) && notificationCode != kBnClicked) return kNothing;
+        return {row.command, row.row};
     }
-    return WindowCommand::Nothing;
+    return kNothing;
 }
 
 int ToggledCheckState(int state) {
@@ -49,15 +48,15 @@ ShortcutsSwitchStep ShortcutsSwitchFor(int shortcutsState) {
     return {true, kBstChecked, false};
 }
 
-InstallOptions OptionsFromCheckStates(const char16_t* targetFolder,
-                                      const OptionCheckStates& states) {
+InstallOptions OptionsFromCheckBoxes(const char16_t* targetFolder,
+                                     CheckStateReader readCheckState) {
     InstallOptions options = {};
     options.targetFolder = targetFolder;
-    options.installEmojiFont = FlagFrom(states.emoji);
-    options.createShortcuts = FlagFrom(states.shortcuts);
-    options.skipRegistryWrites = FlagFrom(states.registry);
-    options.ungoogledMode = FlagFrom(states.ungoogled);
-    options.classicMode = FlagFrom(states.classic);
+    for (int row = kControlCount - 1; row >= 0; --row) {
+        const ControlRow& box = kControlTable[row];
+        if (box.option == nullptr) continue;
+        options.*box.option = readCheckState(box.row) == kBstChecked ? 1 : 0;
+    }
     return options;
 }
 
@@ -86,7 +85,7 @@ void MoveTemporaryFolderToAppData() {
     if (tempUnits == 0 || tempUnits >= text::PathBuffer::kCapacityUnits) return;
     // The temporary path already ends in a backslash, so this one has a
     // doubled separator before "Quillfern", which Windows accepts.
-    from.Append(product::kProductFolderSuffix.units);
+    from.Append(product::kProductFolderSuffix);
 
     text::PathBuffer to;
     if (!ComposeInFolder(platform::kCsidlAppData, to)) return;

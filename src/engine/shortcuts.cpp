@@ -21,7 +21,7 @@
 namespace {
 
 constexpr char16_t kLinkDescription[] = u"Quillfern Web Browser";
-constexpr auto kLinkFileName = product::Join(product::kProductFolderSuffix.units, u".lnk");
+constexpr auto kLinkFileName = product::Join(product::kProductFolderSuffix, u".lnk");
 
 constexpr char16_t kUngoogledSwitch[] = u"--ungoogled-quillfern";
 constexpr char16_t kClassicSet[] =
@@ -29,13 +29,10 @@ constexpr char16_t kClassicSet[] =
     u"--disable-features=DownloadBubble,TabHoverCards,PowerBookmarksSidePanel "
     u"--enable-features=QuillfernCustomTabs";
 // The ungoogled switch, one blank, the classic set.
-constexpr char16_t kCombinedSet[] =
-    u"--ungoogled-quillfern --classic-omnibox --classic-omnibox-border --compact-ui "
-    u"--disable-features=DownloadBubble,TabHoverCards,PowerBookmarksSidePanel "
-    u"--enable-features=QuillfernCustomTabs";
+constexpr auto kCombinedSet = product::Join(product::Join(kUngoogledSwitch, u" "), kClassicSet);
 
-static_assert(sizeof(kClassicSet) / sizeof(char16_t) - 1 == 165, "classic set is 165 units");
-static_assert(sizeof(kCombinedSet) / sizeof(char16_t) - 1 == 187, "combined set is 187 units");
+static_assert(product::UnitsWithTerminator(kClassicSet) - 1 == 165, "classic set is 165 units");
+static_assert(product::UnitsWithTerminator(kCombinedSet) - 1 == 187, "combined set is 187 units");
 
 // The SetArguments calls for each pair of flags, in the order they are made.
 // Each call replaces the arguments of the one before, so the link keeps the
@@ -85,7 +82,7 @@ const LinkFolders& FoldersForScope(InstallScope scope) {
 bool ComposeLinkPath(int csidl, text::PathBuffer& linkPath) {
     if (platform::Failed(platform::SHGetFolderPathW(csidl, linkPath.Data()))) return false;
     if (linkPath.Empty()) return false;
-    return linkPath.Append(kLinkFileName.units);
+    return linkPath.Append(kLinkFileName);
 }
 
 // Saves the link under both folders of the current scope; remember TRUE makes

@@ -32,7 +32,7 @@ Dword GetFullPathNameW(const char16_t* path, Dword bufferUnits, char16_t* buffer
 // Reads an environment variable; same result convention as GetFullPathNameW.
 Dword GetEnvironmentVariableW(const char16_t* name, char16_t* buffer, Dword bufferUnits);
 
-// path: a buffer of 260 units. Owner and token are always null, flags 0.
+// path: a buffer of kMaxPathUnits. Owner and token are always null, flags 0.
 HResult SHGetFolderPathW(int csidl, char16_t* path);
 
 }  // namespace platform
@@ -84,7 +84,7 @@ struct FindData {
     // one (kFileAttributeReparsePoint); 0 otherwise. Wine gives 0 for its
     // symbolic links too.
     Dword reparseTag;
-    char16_t name[260];
+    char16_t name[kMaxPathUnits];
 };
 struct FindTag;
 using FindHandle = FindTag*;

@@ -9,19 +9,39 @@
 
 namespace product {
 
-// A text built at compile time from other texts; Units counts the terminator.
+// A text built at compile time from other texts; Units counts the
+// terminator. It reads as a terminated text wherever one is wanted.
 template <std::size_t Units>
 struct JoinedText {
     char16_t units[Units];
+    constexpr operator const char16_t*() const { return units; }
 };
 
+// The units of a typed or joined text, terminator included.
+template <typename Text>
+struct TextUnits;
+template <std::size_t Units>
+struct TextUnits<char16_t[Units]> {
+    static constexpr std::size_t kUnits = Units;
+};
+template <std::size_t Units>
+struct TextUnits<JoinedText<Units>> {
+    static constexpr std::size_t kUnits = Units;
+};
+template <typename Text>
+constexpr std::size_t UnitsWithTerminator(const Text&) {
+    return TextUnits<Text>::kUnits;
+}
+
 // first followed by second, as one terminated text.
-template <std::size_t FirstUnits, std::size_t SecondUnits>
-constexpr JoinedText<FirstUnits + SecondUnits - 1> Join(const char16_t (&first)[FirstUnits],
-                                                        const char16_t (&second)[SecondUnits]) {
-    JoinedText<FirstUnits + SecondUnits - 1> joined = {};
-    for (std::size_t i = 0; i + 1 < FirstUnits; ++i) joined.units[i] = first[i];
-    for (std::size_t i = 0; i < SecondUnits; ++i) joined.units[FirstUnits - 1 + i] = second[i];
+template <typename First, typename Second>
+constexpr JoinedText<TextUnits<First>::kUnits + TextUnits<Second>::kUnits - 1> Join(
+    const First& first, const Second& second) {
+    constexpr std::size_t firstUnits = TextUnits<First>::kUnits;
+    constexpr std::size_t secondUnits = TextUnits<Second>::kUnits;
+    JoinedText<firstUnits + secondUnits - 1> joined = {};
+    for (std::size_t i = 0; i + 1 < firstUnits; ++i) joined.units[i] = first[i];
+    for (std::size_t i = 0; i < secondUnits; ++i) joined.units[firstUnits - 1 + i] = second[i];
     return joined;
 }
 
@@ -44,29 +64,62 @@ inline constexpr char16_t kBrowserExecutableSuffix[] = u"\\moxalo.exe";
 inline constexpr char16_t kSetupCaption[] = u"Quillfern Setup";
 inline constexpr char kSetupCaptionNarrow[] = "Quillfern Setup";
 
-// The browser's client key under a registration root, and the prefix the
-// removal puts before each matched client's name.
+// The client category key, where browsers register as clients: the lookup
+// and the removal open it under both hives, and the registered-application
+// value names the browser's capabilities below it.
+inline constexpr char16_t kClientCategoryKey[] = u"Software\\Clients\\StartMenuInternet";
+
+// The same key as the prefix of the browser's client key under a
+// registration root, which the writer creates, and of each matched client
+// the removal deletes. Typed apart, in capitals, as the client key has always
+// been written and deleted: key names compare without case, so both
+// spellings reach the same key; only the registered-application value, data
+// that is read back as it was written, must keep "Software".
 inline constexpr char16_t kClientGroupKey[] = u"SOFTWARE\\Clients\\StartMenuInternet\\";
 inline constexpr auto kClientKey = Join(kClientGroupKey, kClientKeyName);
+
+// The sub-keys of a client that the writer creates and the removal deletes,
+// each with the backslash that joins it to the client key. The removal
+// reaches "\Capabilities\StartMenu" through its own "\Capabilities\Startmenu",
+// which it has always passed: key names compare without case.
+inline constexpr char16_t kCapabilitiesSubKey[] = u"\\Capabilities";
+inline constexpr auto kFileAssociationsSubKey = Join(kCapabilitiesSubKey, u"\\FileAssociations");
+inline constexpr auto kStartMenuSubKey = Join(kCapabilitiesSubKey, u"\\StartMenu");
+inline constexpr auto kUrlAssociationsSubKey = Join(kCapabilitiesSubKey, u"\\URLAssociations");
+inline constexpr char16_t kInstallInfoSubKey[] = u"\\InstallInfo";
+
+// A hive's class keys: the writer's document type is below it, and so are
+// the class keys the removal deletes for each matched client.
+inline constexpr char16_t kClassGroupKey[] = u"Software\\Classes\\";
 
 // The uninstall entry, written under the registration root and removed from
 // HKEY_LOCAL_MACHINE.
 inline constexpr auto kUninstallKey =
     Join(u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\", kProductName);
 
-// Where a client or a document type keeps its open command.
+// Where a client or a document type keeps its icon and its open command,
+// below its own key; the removal deletes them after the matched name.
+inline constexpr char16_t kDefaultIconSubKey[] = u"DefaultIcon";
 inline constexpr char16_t kOpenCommandSubKey[] = u"shell\\open\\command";
 
 // Lengths in UTF-16 units with the terminator; a text that changed by a
 // letter changes the bytes written for it.
-static_assert(sizeof(kProductName) / sizeof(char16_t) == 10, "product name");
-static_assert(sizeof(kClientKeyName) / sizeof(char16_t) == 9, "client key name");
-static_assert(sizeof(kProductFolderSuffix.units) / sizeof(char16_t) == 11, "product folder");
-static_assert(sizeof(kBrowserExecutableSuffix) / sizeof(char16_t) == 12, "browser executable");
-static_assert(sizeof(kSetupCaption) / sizeof(char16_t) == 16, "setup caption");
+static_assert(UnitsWithTerminator(kProductName) == 10, "product name");
+static_assert(UnitsWithTerminator(kClientKeyName) == 9, "client key name");
+static_assert(UnitsWithTerminator(kProductFolderSuffix) == 11, "product folder");
+static_assert(UnitsWithTerminator(kBrowserExecutableSuffix) == 12, "browser executable");
+static_assert(UnitsWithTerminator(kSetupCaption) == 16, "setup caption");
 static_assert(sizeof(kSetupCaptionNarrow) == 16, "setup caption, single-byte");
-static_assert(sizeof(kClientKey.units) / sizeof(char16_t) == 44, "client key path");
-static_assert(sizeof(kUninstallKey.units) / sizeof(char16_t) == 62, "uninstall key path");
-static_assert(sizeof(kOpenCommandSubKey) / sizeof(char16_t) == 19, "open command sub-key");
+static_assert(UnitsWithTerminator(kClientCategoryKey) == 35, "client category key");
+static_assert(UnitsWithTerminator(kClientKey) == 44, "client key path");
+static_assert(UnitsWithTerminator(kCapabilitiesSubKey) == 14, "capabilities sub-key");
+static_assert(UnitsWithTerminator(kFileAssociationsSubKey) == 31, "file associations sub-key");
+static_assert(UnitsWithTerminator(kStartMenuSubKey) == 24, "start menu sub-key");
+static_assert(UnitsWithTerminator(kUrlAssociationsSubKey) == 30, "URL associations sub-key");
+static_assert(UnitsWithTerminator(kInstallInfoSubKey) == 13, "install information sub-key");
+static_assert(UnitsWithTerminator(kClassGroupKey) == 18, "class group key");
+static_assert(UnitsWithTerminator(kUninstallKey) == 62, "uninstall key path");
+static_assert(UnitsWithTerminator(kDefaultIconSubKey) == 12, "icon sub-key");
+static_assert(UnitsWithTerminator(kOpenCommandSubKey) == 19, "open command sub-key");
 
 }  // namespace product

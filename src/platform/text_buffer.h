@@ -12,6 +12,8 @@
 
 #include <cstddef>
 
+#include "platform/types.h"
+
 namespace text {
 
 // Length in UTF-16 units of a terminated text.
@@ -89,8 +91,8 @@ class TextBuffer {
     char16_t units_[CapacityUnits + 1];
 };
 
-// Paths: 260 units, terminator included (MAX_PATH).
-using PathBuffer = TextBuffer<260>;
+// Paths: MAX_PATH units, terminator included.
+using PathBuffer = TextBuffer<platform::kMaxPathUnits>;
 
 // Appends name as an entry of the folder whose path the buffer holds: a
 // backslash first, unless the path already ends with one ("C:\" or a target

@@ -1,7 +1,8 @@
 // Win32-shaped types and numbers shared by the portable code and both
 // implementations of the platform layer. Only the numbers this program uses
-// are given; the real Windows build checks them against the SDK's own values
-// (see win32/win32_text.h).
+// are given; the real Windows build checks every one of them against the
+// SDK's own value in win32/sdk_numbers.cpp, the one place to add a check for a
+// number added here.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +22,9 @@ using Hwnd = HwndTag*;
 struct HinstanceTag;
 using Hinstance = HinstanceTag*;
 
-// The three predefined registry roots setup uses.
+// The three predefined registry roots setup uses. Not checked against the
+// SDK: its HKEY_* values are casts to a handle, which a compile-time check
+// cannot compare; win32/registry.cpp maps each root by name instead.
 enum class RootKey : std::uintptr_t {
     ClassesRoot = 0x80000000u,
     CurrentUser = 0x80000001u,
@@ -50,6 +53,10 @@ constexpr Long kErrorKeyDeleted = 1018;
 constexpr Dword kKeyRead = 0x20019;
 constexpr Dword kRegSz = 1;
 constexpr Dword kRegDword = 4;
+
+// Paths: MAX_PATH, the units a path buffer of the shell and of a folder
+// listing holds, terminator included.
+constexpr std::size_t kMaxPathUnits = 260;
 
 // Files.
 constexpr Dword kInvalidFileAttributes = 0xFFFFFFFFu;
@@ -94,6 +101,23 @@ constexpr Dword kWaitFailed = 0xFFFFFFFFu;
 
 // Heap.
 constexpr Dword kHeapZeroMemory = 8;
+
+// The setup window and its controls: window and control styles, the check
+// states of a button (BM_GETCHECK, BM_SETCHECK) and its click notification.
+constexpr Dword kWsPopup = 0x80000000;
+constexpr Dword kWsChild = 0x40000000;
+constexpr Dword kWsVisible = 0x10000000;
+constexpr Dword kWsDisabled = 0x08000000;
+constexpr Dword kWsCaption = 0x00C00000;
+constexpr Dword kWsBorder = 0x00800000;
+constexpr Dword kWsSysMenu = 0x00080000;
+constexpr Dword kEsAutoHScroll = 0x0080;
+constexpr Dword kBsDefPushButton = 1;
+constexpr Dword kBsCheckBox = 2;
+constexpr Dword kBsRadioButton = 4;
+constexpr int kBstUnchecked = 0;
+constexpr int kBstChecked = 1;
+constexpr int kBnClicked = 0;
 
 // Message boxes.
 constexpr unsigned kMbOk = 0;

@@ -3,17 +3,11 @@
 #include "platform/product_texts.h"
 #include "platform/text_buffer.h"
 
-namespace {
-
-constexpr char16_t kClientCategoryKey[] = u"Software\\Clients\\StartMenuInternet";
-
-}  // namespace
-
 ClientCategoryKeys::ClientCategoryKeys() {
     currentUser.OpenForReading(platform::RootHandle(platform::RootKey::CurrentUser),
-                               kClientCategoryKey);
+                               product::kClientCategoryKey);
     localMachine.OpenForReading(platform::RootHandle(platform::RootKey::LocalMachine),
-                                kClientCategoryKey);
+                                product::kClientCategoryKey);
 }
 
 ClientCategoryKeys::~ClientCategoryKeys() {

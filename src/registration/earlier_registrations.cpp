@@ -20,9 +20,13 @@ namespace {
 using platform::Dword;
 using platform::Hkey;
 using platform::RootKey;
+using product::kCapabilitiesSubKey;
+using product::kFileAssociationsSubKey;
+using product::kInstallInfoSubKey;
+using product::kUrlAssociationsSubKey;
 
 constexpr const char16_t* kClientGroup = product::kClientGroupKey;
-constexpr char16_t kClassGroup[] = u"Software\\Classes\\";
+constexpr const char16_t* kClassGroup = product::kClassGroupKey;
 
 // Which root a deletion row goes to: the scanned root for the client and
 // class groups; HKEY_CLASSES_ROOT for the root class group, which only the
@@ -36,29 +40,37 @@ struct Deletion {
     const char16_t* suffix;      // null: the key named by first piece and name
 };
 
+// The sub-keys below a matched name, each with the backslash that joins it.
+// The writer's "\Capabilities\StartMenu" is reached through
+// "\Capabilities\Startmenu": key names compare without case.
+constexpr auto kDefaultIcon = product::Join(u"\\", product::kDefaultIconSubKey);
+constexpr auto kOpenCommand = product::Join(u"\\", product::kOpenCommandSubKey);
+constexpr char16_t kShellOpen[] = u"\\shell\\open";
+constexpr char16_t kShell[] = u"\\shell";
+constexpr auto kStartmenu = product::Join(kCapabilitiesSubKey, u"\\Startmenu");
+
 // RegDeleteKeyW removes only a key without sub-keys, so each group runs from
-// its deepest keys to its top key. The writer's "\Capabilities\StartMenu" is
-// reached through "\Capabilities\Startmenu": key names compare without case.
+// its deepest keys to its top key.
 constexpr Deletion kDeletions[] = {
-    {Group::kClient, kClientGroup, u"\\Capabilities\\FileAssociations"},
-    {Group::kClient, kClientGroup, u"\\Capabilities\\Startmenu"},
-    {Group::kClient, kClientGroup, u"\\Capabilities\\URLAssociations"},
-    {Group::kClient, kClientGroup, u"\\Capabilities"},
-    {Group::kClient, kClientGroup, u"\\DefaultIcon"},
-    {Group::kClient, kClientGroup, u"\\InstallInfo"},
-    {Group::kClient, kClientGroup, u"\\shell\\open\\command"},
-    {Group::kClient, kClientGroup, u"\\shell\\open"},
-    {Group::kClient, kClientGroup, u"\\shell"},
+    {Group::kClient, kClientGroup, kFileAssociationsSubKey},
+    {Group::kClient, kClientGroup, kStartmenu},
+    {Group::kClient, kClientGroup, kUrlAssociationsSubKey},
+    {Group::kClient, kClientGroup, kCapabilitiesSubKey},
+    {Group::kClient, kClientGroup, kDefaultIcon},
+    {Group::kClient, kClientGroup, kInstallInfoSubKey},
+    {Group::kClient, kClientGroup, kOpenCommand},
+    {Group::kClient, kClientGroup, kShellOpen},
+    {Group::kClient, kClientGroup, kShell},
     {Group::kClient, kClientGroup, nullptr},
-    {Group::kClass, kClassGroup, u"\\DefaultIcon"},
-    {Group::kClass, kClassGroup, u"\\shell\\open\\command"},
-    {Group::kClass, kClassGroup, u"\\shell\\open"},
-    {Group::kClass, kClassGroup, u"\\shell"},
+    {Group::kClass, kClassGroup, kDefaultIcon},
+    {Group::kClass, kClassGroup, kOpenCommand},
+    {Group::kClass, kClassGroup, kShellOpen},
+    {Group::kClass, kClassGroup, kShell},
     {Group::kClass, kClassGroup, nullptr},
-    {Group::kRootClass, nullptr, u"\\DefaultIcon"},
-    {Group::kRootClass, nullptr, u"\\shell\\open\\command"},
-    {Group::kRootClass, nullptr, u"\\shell\\open"},
-    {Group::kRootClass, nullptr, u"\\shell"},
+    {Group::kRootClass, nullptr, kDefaultIcon},
+    {Group::kRootClass, nullptr, kOpenCommand},
+    {Group::kRootClass, nullptr, kShellOpen},
+    {Group::kRootClass, nullptr, kShell},
     {Group::kRootClass, nullptr, nullptr},
 };
 
@@ -147,6 +159,5 @@ void RemoveEarlierRegistrations() {
     if (keys.currentUser.IsOpen()) ScanRoot(keys.currentUser.Get(), RootKey::CurrentUser);
     if (keys.localMachine.IsOpen()) ScanRoot(keys.localMachine.Get(), RootKey::LocalMachine);
 
-    platform::RegDeleteKeyW(platform::RootHandle(RootKey::LocalMachine),
-                            product::kUninstallKey.units);
+    platform::RegDeleteKeyW(platform::RootHandle(RootKey::LocalMachine), product::kUninstallKey);
 }

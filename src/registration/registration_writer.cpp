@@ -31,11 +31,12 @@ constexpr char16_t kDocumentTypeDescription[] = u"Quillfern HTML Document";
 constexpr char16_t kApplicationDescription[] =
     u"Quillfern is a web browser targetting legacy versions of Windows and has various other "
     u"important features.";
-// "RegisteredApplications" names the capabilities key with "Software" in
-// this case; key names compare without case, so it is the same key.
+// The registered application names its capabilities key below the client
+// category key spelled with "Software", as the lookup opens it; key names
+// compare without case, so it is the key created below kClientKey.
 constexpr auto kCapabilitiesPath =
-    product::Join(product::Join(u"Software\\Clients\\StartMenuInternet\\", kClientKeyName).units,
-                  u"\\Capabilities");
+    product::Join(product::Join(product::Join(product::kClientCategoryKey, u"\\"), kClientKeyName),
+                  product::kCapabilitiesSubKey);
 constexpr char16_t kDisplayVersion[] = QF_DISPLAY_VERSION_TEXT;
 
 static_assert(sizeof(kDocumentTypeDescription) == 48, "document type description: 48 bytes");
@@ -83,7 +84,7 @@ struct ComposedTexts {
 
     explicit ComposedTexts(const char16_t* targetFolder) {
         iconText.Assign(targetFolder);
-        iconText.Append(kIconSuffix.units);
+        iconText.Append(kIconSuffix);
         Quoted(openCommand, targetFolder, u" --single-argument %1");
         Quoted(hideIconsCommand, targetFolder, u" --hide-icons");
         Quoted(reinstallCommand, targetFolder, u" --make-default-browser");
@@ -111,7 +112,7 @@ struct ComposedTexts {
                        const char16_t* switches) {
         command.Assign(u"\"");
         command.Append(targetFolder);
-        command.Append(kQuotedProgramEnd.units);
+        command.Append(kQuotedProgramEnd);
         command.Append(switches);
     }
 };
@@ -127,9 +128,10 @@ struct Data {
     Dword fixedSizeBytes;
 };
 
-template <std::size_t Units>
-constexpr Data Fixed(const char16_t (&text)[Units]) {
-    return {Data::kFixed, text, kComposedCount, 0, static_cast<Dword>(2 * Units)};
+template <typename FixedText>
+constexpr Data Fixed(const FixedText& text) {
+    return {Data::kFixed, text, kComposedCount, 0,
+            static_cast<Dword>(2 * product::TextUnits<FixedText>::kUnits)};
 }
 constexpr Data Text(Composed which) {
     return {Data::kComposed, nullptr, which, 0, 0};
@@ -164,21 +166,20 @@ constexpr KeyRows Key(const char16_t* path, const NamedValueRow (&rows)[Count]) 
     return {path, rows, Count};
 }
 
-constexpr auto kDocumentTypeKey = product::Join(u"Software\\Classes\\", kDocumentTypeId);
-constexpr auto kCapabilitiesKey = product::Join(product::kClientKey.units, u"\\Capabilities");
+constexpr auto kDocumentTypeKey = product::Join(product::kClassGroupKey, kDocumentTypeId);
 constexpr char16_t kRegisteredApplicationsKey[] = u"SOFTWARE\\RegisteredApplications";
 
 // Written twice: under HKEY_CLASSES_ROOT and under the registration root.
 constexpr DefaultValueRow kDocumentType[] = {
     {nullptr, Fixed(kDocumentTypeDescription)},
-    {u"DefaultIcon", Text(kIconText)},
+    {product::kDefaultIconSubKey, Text(kIconText)},
     {product::kOpenCommandSubKey, Text(kOpenCommand)},
 };
 
 constexpr DefaultValueRow kClient[] = {
     {nullptr, Fixed(kProductName)},
     {product::kOpenCommandSubKey, Text(kOpenCommand)},
-    {u"DefaultIcon", Text(kIconText)},
+    {product::kDefaultIconSubKey, Text(kIconText)},
 };
 
 constexpr NamedValueRow kCapabilities[] = {
@@ -227,23 +228,26 @@ constexpr NamedValueRow kUninstall[] = {
 };
 
 constexpr NamedValueRow kRegisteredApplication[] = {
-    {kClientKeyName, kRegSz, Fixed(kCapabilitiesPath.units)},
+    {kClientKeyName, kRegSz, Fixed(kCapabilitiesPath)},
 };
 
-constexpr auto kFileAssociationsKey = product::Join(kCapabilitiesKey.units, u"\\FileAssociations");
-constexpr auto kStartMenuKey = product::Join(kCapabilitiesKey.units, u"\\StartMenu");
-constexpr auto kUrlAssociationsKey = product::Join(kCapabilitiesKey.units, u"\\URLAssociations");
-constexpr auto kInstallInfoPath = product::Join(product::kClientKey.units, u"\\InstallInfo");
+constexpr auto kCapabilitiesKey = product::Join(product::kClientKey, product::kCapabilitiesSubKey);
+constexpr auto kFileAssociationsKey =
+    product::Join(product::kClientKey, product::kFileAssociationsSubKey);
+constexpr auto kStartMenuKey = product::Join(product::kClientKey, product::kStartMenuSubKey);
+constexpr auto kUrlAssociationsKey =
+    product::Join(product::kClientKey, product::kUrlAssociationsSubKey);
+constexpr auto kInstallInfoPath = product::Join(product::kClientKey, product::kInstallInfoSubKey);
 
 // All four keys are created before any of their values is written.
 constexpr KeyRows kCapabilityKeys[] = {
-    Key(kCapabilitiesKey.units, kCapabilities),
-    Key(kFileAssociationsKey.units, kFileAssociations),
-    Key(kStartMenuKey.units, kStartMenu),
-    Key(kUrlAssociationsKey.units, kUrlAssociations),
+    Key(kCapabilitiesKey, kCapabilities),
+    Key(kFileAssociationsKey, kFileAssociations),
+    Key(kStartMenuKey, kStartMenu),
+    Key(kUrlAssociationsKey, kUrlAssociations),
 };
-constexpr KeyRows kInstallInfoKey = Key(kInstallInfoPath.units, kInstallInfo);
-constexpr KeyRows kUninstallKey = Key(product::kUninstallKey.units, kUninstall);
+constexpr KeyRows kInstallInfoKey = Key(kInstallInfoPath, kInstallInfo);
+constexpr KeyRows kUninstallKey = Key(product::kUninstallKey, kUninstall);
 
 // --- Writing -----------------------------------------------------------------
 
@@ -318,10 +322,10 @@ bool WritePass(const char16_t* targetFolder, const RegistryRoots& roots) {
         WriteDefaultValues(classesRootCopy, kDocumentType, texts);
     }
 
-    documentType.Create(registrationRoot, kDocumentTypeKey.units);
+    documentType.Create(registrationRoot, kDocumentTypeKey);
     WriteDefaultValues(documentType, kDocumentType, texts);
 
-    if (!client.Create(registrationRoot, product::kClientKey.units)) return false;
+    if (!client.Create(registrationRoot, product::kClientKey)) return false;
     WriteDefaultValues(client, kClient, texts);
 
     for (std::size_t i = 0; i < std::size(kCapabilityKeys); ++i) {

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "engine/window_control_table.h"
 #include "platform/product_texts.h"
 #include "platform/win32/win32_text.h"
 #include "ui/window_controls.h"
@@ -11,12 +12,6 @@
 namespace {
 
 constexpr wchar_t kClassName[] = L"MyWindowClass";
-
-// A caption with the system menu and close box; no minimise or maximise box
-// and no sizing border, so the window keeps the size its controls are laid
-// out for.
-constexpr DWORD kWindowStyle = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU;
-static_assert(kWindowStyle == 0x90C80000, "setup window style");
 
 LRESULT CALLBACK SetupWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -53,8 +48,8 @@ int RunSetupWindow(platform::Hinstance instance) {
 
     // The creation sequence (OnCreate) runs inside this call. The show command
     // the program was started with is not used: WS_VISIBLE shows the window.
-    HWND window = ::CreateWindowExW(0, kClassName, W(product::kSetupCaption), kWindowStyle, 100,
-                                    100, 400, 480, nullptr, nullptr, module, nullptr);
+    HWND window = ::CreateWindowExW(0, kClassName, W(product::kSetupCaption), kSetupWindowStyle,
+                                    100, 100, 400, 480, nullptr, nullptr, module, nullptr);
     if (window == nullptr) return 0;
 
     // No accelerators and no dialog keyboard handling: Tab, Enter and Escape

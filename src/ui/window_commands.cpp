@@ -39,14 +39,20 @@ void SwitchShortcuts() {
     ::EnableWindow(ControlHandle(kRowUngoogledBox), step.enableModeBoxes ? TRUE : FALSE);
     ::EnableWindow(ControlHandle(kRowClassicBox), step.enableModeBoxes ? TRUE : FALSE);
     SetCheckState(ControlHandle(kRowShortcutsBox), step.shortcutsState);
-    if (step.uncheckUngoogled) SetCheckState(ControlHandle(kRowUngoogledBox), kBstUnchecked);
+    if (step.uncheckUngoogled)
+        SetCheckState(ControlHandle(kRowUngoogledBox), platform::kBstUnchecked);
 }
 
 // Plain radio buttons do not exclude each other by themselves.
-void ChooseScope(HWND window, int chosenId, int otherId, InstallScope scope) {
-    SetCheckState(::GetDlgItem(window, chosenId), kBstChecked);
-    SetCheckState(::GetDlgItem(window, otherId), kBstUnchecked);
+void ChooseScope(ControlRowIndex chosen, ControlRowIndex other, InstallScope scope) {
+    SetCheckState(ControlHandle(chosen), platform::kBstChecked);
+    SetCheckState(ControlHandle(other), platform::kBstUnchecked);
     g_installScope = scope;
+}
+
+// What OK reads from a row's box.
+int CheckStateOfRow(ControlRowIndex row) {
+    return CheckState(ControlHandle(row));
 }
 
 // Runs the install with the path box's whole text, however long, in a heap
@@ -60,13 +66,7 @@ bool InstallFromControls(HWND window) {
     if (target.Get() == nullptr) return false;
     ::GetWindowTextW(ControlHandle(kRowPathBox), W(target.Get()), lengthUnits + 1);
 
-    OptionCheckStates states = {};
-    states.classic = CheckState(ControlHandle(kRowClassicBox));
-    states.ungoogled = CheckState(ControlHandle(kRowUngoogledBox));
-    states.registry = CheckState(ControlHandle(kRowRegistryBox));
-    states.shortcuts = CheckState(ControlHandle(kRowShortcutsBox));
-    states.emoji = CheckState(ControlHandle(kRowEmojiBox));
-    const InstallOptions options = OptionsFromCheckStates(target.Get(), states);
+    const InstallOptions options = OptionsFromCheckBoxes(target.Get(), CheckStateOfRow);
 
     if (RunInstall(reinterpret_cast<platform::Hwnd>(window), options) == 0) return false;
     ::MessageBoxW(window, kSuccessText, W(product::kSetupCaption), MB_OK);
@@ -99,23 +99,15 @@ void Cancel(HWND window) {
 }  // namespace
 
 LRESULT OnCommand(HWND window, WPARAM wParam) {
-    switch (CommandFor(LOWORD(wParam), HIWORD(wParam))) {
+    const ControlCommand clicked = CommandFor(LOWORD(wParam), HIWORD(wParam));
+    switch (clicked.command) {
         case WindowCommand::Nothing:
             break;
-        case WindowCommand::ToggleEmojiBox:
-            Toggle(ControlHandle(kRowEmojiBox));
+        case WindowCommand::ToggleBox:
+            Toggle(ControlHandle(clicked.row));
             break;
         case WindowCommand::ShortcutsSwitch:
             SwitchShortcuts();
-            break;
-        case WindowCommand::ToggleRegistryBox:
-            Toggle(ControlHandle(kRowRegistryBox));
-            break;
-        case WindowCommand::ToggleUngoogledBox:
-            Toggle(ControlHandle(kRowUngoogledBox));
-            break;
-        case WindowCommand::ToggleClassicBox:
-            Toggle(ControlHandle(kRowClassicBox));
             break;
         case WindowCommand::Install:
             Install(window);
@@ -124,10 +116,10 @@ LRESULT OnCommand(HWND window, WPARAM wParam) {
             Cancel(window);
             break;
         case WindowCommand::ScopePerUser:
-            ChooseScope(window, kIdPerUserButton, kIdAllUsersButton, InstallScope::PerUser);
+            ChooseScope(kRowPerUserButton, kRowAllUsersButton, InstallScope::PerUser);
             break;
         case WindowCommand::ScopeAllUsers:
-            ChooseScope(window, kIdAllUsersButton, kIdPerUserButton, InstallScope::AllUsers);
+            ChooseScope(kRowAllUsersButton, kRowPerUserButton, InstallScope::AllUsers);
             break;
     }
     return 0;

@@ -11,12 +11,6 @@
 
 namespace {
 
-static_assert(kWsChild == WS_CHILD && kWsVisible == WS_VISIBLE && kWsDisabled == WS_DISABLED &&
-                  kWsBorder == WS_BORDER && kEsAutoHScroll == ES_AUTOHSCROLL &&
-                  kBsDefPushButton == BS_DEFPUSHBUTTON && kBsCheckBox == BS_CHECKBOX &&
-                  kBsRadioButton == BS_RADIOBUTTON,
-              "the control table's style bits are Windows' own");
-
 // Windows 10 and later bring an emoji font of their own; there the emoji box
 // is made without WS_VISIBLE and so can never be checked.
 constexpr DWORD kFirstVersionWithEmojiFont = 10;
@@ -85,7 +79,7 @@ void ShowProposedTarget(const char16_t* existingInstallation) {
 // Per-user is shown checked whatever scope "--system-level" set: the scope
 // only follows the buttons once one of them is clicked.
 void CheckPerUserButton() {
-    ::SendMessageW(ControlHandle(kRowPerUserButton), BM_SETCHECK, kBstChecked, 0);
+    ::SendMessageW(ControlHandle(kRowPerUserButton), BM_SETCHECK, platform::kBstChecked, 0);
 }
 
 // No font and no range: the bar keeps its default range of 0 to 100, which

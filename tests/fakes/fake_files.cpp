@@ -1,3 +1,5 @@
+// Fakes of the file, folder and shell file-operation services
+// (platform/files.h) over a scripted set of folders and files.
 #include <vector>
 
 #include "platform/files.h"

@@ -1,3 +1,5 @@
+// Fake of the shell link object and its IPersistFile (platform/shell_link.h):
+// records the links saved.
 #include "platform/shell_link.h"
 #include "fakes/fake_support.h"
 

@@ -1,3 +1,5 @@
+// The fakes' shared state (fakes/fake_windows.h) and its reset, with the
+// case-insensitive order and the UTF-8 conversion that fakes and tests share.
 #include "fakes/fake_windows.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Removal of earlier registrations against the registry model: which clients
-// are found, the deletions each makes and their order, the scan's end, and
-// the uninstall entry.
+// are found (src/registration/client_category.cpp tells them), the deletions
+// each makes and their order, the scan's end, and the uninstall entry.
 #include "registration/earlier_registrations.h"
 
 #include <gtest/gtest.h>

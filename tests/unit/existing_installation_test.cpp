@@ -1,5 +1,6 @@
 // The existing-installation lookup against the registry model: which client
-// wins, how its command is cut, and that nothing is leaked on the way.
+// wins (src/registration/client_category.cpp tells them), how its command is
+// cut, and that nothing is leaked on the way.
 #include "registration/existing_installation.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // The registration writer against the registry model: the whole layout in
-// each hive arrangement, the composed texts at their capacities, the failure
-// rules, a reinstall over an earlier layout, and the shell notice.
+// each hive arrangement (src/registration/registry_roots.cpp chooses the
+// hives), the composed texts at their capacities, the failure rules, a
+// reinstall over an earlier layout, and the shell notice.
 #include "registration/registration_writer.h"
 
 #include <gtest/gtest.h>

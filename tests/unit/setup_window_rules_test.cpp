@@ -1,9 +1,12 @@
-// What the setup window decides before it touches a control: which command a
-// click is, how boxes change, what OK installs, the target it proposes and
-// the folder it moves while it opens.
+// What the setup window decides before it touches a control
+// (src/engine/setup_window_rules.cpp, over the control table of
+// src/engine/window_control_table.cpp): which command a click is, how boxes
+// change, what OK installs, the target it proposes and the folder it moves
+// while it opens.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/setup_window_rules.h"
 #include "platform/heap.h"
@@ -15,6 +18,9 @@ namespace {
 
 using fake_windows::Get;
 using fake_windows::Utf8;
+using platform::kBnClicked;
+using platform::kBstChecked;
+using platform::kBstUnchecked;
 
 constexpr int kBnDoubleClicked = 5;
 constexpr int kEnSetFocus = 0x100;
@@ -48,43 +54,47 @@ TEST_F(SetupWindowRulesTest, EachControlIdMapsToItsCommandAndOnlyScopeButtonsCar
         int id;
         int code;
         WindowCommand expected;
+        ControlRowIndex expectedRow;  // the control the command works on
     };
+    constexpr ControlRowIndex kNoRow = kControlCount;
     const Row rows[] = {
-        {1002, kBnClicked, WindowCommand::ToggleEmojiBox},
-        {1003, kBnClicked, WindowCommand::ShortcutsSwitch},
-        {1004, kBnClicked, WindowCommand::ToggleRegistryBox},
-        {1005, kBnClicked, WindowCommand::ToggleUngoogledBox},
-        {1006, kBnClicked, WindowCommand::Install},
-        {1007, kBnClicked, WindowCommand::Cancel},
-        {1009, kBnClicked, WindowCommand::ToggleClassicBox},
-        {1010, kBnClicked, WindowCommand::ScopePerUser},
-        {1011, kBnClicked, WindowCommand::ScopeAllUsers},
+        {1002, kBnClicked, WindowCommand::ToggleBox, kRowEmojiBox},
+        {1003, kBnClicked, WindowCommand::ShortcutsSwitch, kRowShortcutsBox},
+        {1004, kBnClicked, WindowCommand::ToggleBox, kRowRegistryBox},
+        {1005, kBnClicked, WindowCommand::ToggleBox, kRowUngoogledBox},
+        {1006, kBnClicked, WindowCommand::Install, kRowOkButton},
+        {1007, kBnClicked, WindowCommand::Cancel, kRowCancelButton},
+        {1009, kBnClicked, WindowCommand::ToggleBox, kRowClassicBox},
+        {1010, kBnClicked, WindowCommand::ScopePerUser, kRowPerUserButton},
+        {1011, kBnClicked, WindowCommand::ScopeAllUsers, kRowAllUsersButton},
         // Check boxes and push buttons act whatever their notification code.
-        {1002, kBnDoubleClicked, WindowCommand::ToggleEmojiBox},
-        {1003, kBnDoubleClicked, WindowCommand::ShortcutsSwitch},
-        {1004, 3, WindowCommand::ToggleRegistryBox},
-        {1005, kBnDoubleClicked, WindowCommand::ToggleUngoogledBox},
-        {1009, kBnDoubleClicked, WindowCommand::ToggleClassicBox},
-        {1006, kBnDoubleClicked, WindowCommand::Install},
-        {1007, 1, WindowCommand::Cancel},
+        {1002, kBnDoubleClicked, WindowCommand::ToggleBox, kRowEmojiBox},
+        {1003, kBnDoubleClicked, WindowCommand::ShortcutsSwitch, kRowShortcutsBox},
+        {1004, 3, WindowCommand::ToggleBox, kRowRegistryBox},
+        {1005, kBnDoubleClicked, WindowCommand::ToggleBox, kRowUngoogledBox},
+        {1009, kBnDoubleClicked, WindowCommand::ToggleBox, kRowClassicBox},
+        {1006, kBnDoubleClicked, WindowCommand::Install, kRowOkButton},
+        {1007, 1, WindowCommand::Cancel, kRowCancelButton},
         // A radio button's double-click, or any other code, is not a click.
-        {1010, kBnDoubleClicked, WindowCommand::Nothing},
-        {1011, kBnDoubleClicked, WindowCommand::Nothing},
-        {1010, 1, WindowCommand::Nothing},
-        {1011, 0xFFFF, WindowCommand::Nothing},
+        {1010, kBnDoubleClicked, WindowCommand::Nothing, kNoRow},
+        {1011, kBnDoubleClicked, WindowCommand::Nothing, kNoRow},
+        {1010, 1, WindowCommand::Nothing, kNoRow},
+        {1011, 0xFFFF, WindowCommand::Nothing, kNoRow},
         // The path box (sharing its id with the prompt), the progress bar and
         // unknown ids do nothing.
-        {1001, kBnClicked, WindowCommand::Nothing},
-        {1001, kEnSetFocus, WindowCommand::Nothing},
-        {1008, kBnClicked, WindowCommand::Nothing},
-        {1000, kBnClicked, WindowCommand::Nothing},
-        {1012, kBnClicked, WindowCommand::Nothing},
-        {0, kBnClicked, WindowCommand::Nothing},
-        {2, kBnClicked, WindowCommand::Nothing},  // IDCANCEL, as Escape would send in a dialog
+        {1001, kBnClicked, WindowCommand::Nothing, kNoRow},
+        {1001, kEnSetFocus, WindowCommand::Nothing, kNoRow},
+        {1008, kBnClicked, WindowCommand::Nothing, kNoRow},
+        {1000, kBnClicked, WindowCommand::Nothing, kNoRow},
+        {1012, kBnClicked, WindowCommand::Nothing, kNoRow},
+        {0, kBnClicked, WindowCommand::Nothing, kNoRow},
+        {2, kBnClicked, WindowCommand::Nothing,
+         kNoRow},  // IDCANCEL, as Escape would send in a dialog
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(CommandFor(row.id, row.code), row.expected)
-            << "id " << row.id << " code " << row.code;
+        const ControlCommand command = CommandFor(row.id, row.code);
+        EXPECT_EQ(command.command, row.expected) << "id " << row.id << " code " << row.code;
+        EXPECT_EQ(command.row, row.expectedRow) << "id " << row.id << " code " << row.code;
     }
 }
 
@@ -116,11 +126,27 @@ TEST_F(SetupWindowRulesTest, ShortcutsSwitchOffDisablesAndForgetsUngoogledOnlyOn
 
 // --- OK's install record -------------------------------------------------------
 
+// The check states the boxes show, by row, and the rows OK read, in order.
+int g_checkStates[kControlCount];
+std::vector<ControlRowIndex> g_rowsRead;
+
+int ReadScriptedCheckState(ControlRowIndex row) {
+    g_rowsRead.push_back(row);
+    return g_checkStates[row];
+}
+
 TEST_F(SetupWindowRulesTest, EachBoxSetsOnlyItsOwnFlagAndOnlyWhenChecked) {
+    struct States {
+        int emoji;
+        int shortcuts;
+        int registry;
+        int ungoogled;
+        int classic;
+    };
     struct Row {
         const char* name;
-        OptionCheckStates states;  // emoji, shortcuts, registry, ungoogled, classic
-        InstallOptions expected;   // target left out
+        States states;
+        InstallOptions expected;  // target left out
     };
     const Row rows[] = {
         {"none", {0, 0, 0, 0, 0}, {nullptr, 0, 0, 0, 0, 0}},
@@ -135,15 +161,27 @@ TEST_F(SetupWindowRulesTest, EachBoxSetsOnlyItsOwnFlagAndOnlyWhenChecked) {
         // Only BST_CHECKED counts as checked.
         {"indeterminate", {2, 2, 2, 2, 2}, {nullptr, 0, 0, 0, 0, 0}},
     };
+    // Classic first, emoji last; the other controls are never asked.
+    const std::vector<ControlRowIndex> readOrder = {
+        kRowClassicBox, kRowUngoogledBox, kRowRegistryBox, kRowShortcutsBox, kRowEmojiBox};
     const char16_t target[] = u"D:\\Apps\\Q";
     for (const Row& row : rows) {
-        const InstallOptions options = OptionsFromCheckStates(target, row.states);
+        // Every other control reads as checked: none of them may count.
+        for (int& state : g_checkStates) state = kBstChecked;
+        g_checkStates[kRowEmojiBox] = row.states.emoji;
+        g_checkStates[kRowShortcutsBox] = row.states.shortcuts;
+        g_checkStates[kRowRegistryBox] = row.states.registry;
+        g_checkStates[kRowUngoogledBox] = row.states.ungoogled;
+        g_checkStates[kRowClassicBox] = row.states.classic;
+        g_rowsRead.clear();
+        const InstallOptions options = OptionsFromCheckBoxes(target, ReadScriptedCheckState);
         EXPECT_EQ(options.targetFolder, target) << row.name;
         EXPECT_EQ(options.installEmojiFont, row.expected.installEmojiFont) << row.name;
         EXPECT_EQ(options.createShortcuts, row.expected.createShortcuts) << row.name;
         EXPECT_EQ(options.skipRegistryWrites, row.expected.skipRegistryWrites) << row.name;
         EXPECT_EQ(options.ungoogledMode, row.expected.ungoogledMode) << row.name;
         EXPECT_EQ(options.classicMode, row.expected.classicMode) << row.name;
+        EXPECT_EQ(g_rowsRead, readOrder) << row.name;
     }
 }
 

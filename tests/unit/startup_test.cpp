@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/startup.h"
-#include "fake_setup_window.h"
+#include "fakes/fake_setup_window.h"
 #include "install_fixture.h"
 
 namespace {

@@ -8,20 +8,6 @@
 
 namespace platform {
 
-static_assert(kFoCopy == FO_COPY && kFoDelete == FO_DELETE, "file operation codes");
-static_assert(kFofSilent == FOF_SILENT && kFofNoConfirmation == FOF_NOCONFIRMATION &&
-                  kFofNoConfirmMkdir == FOF_NOCONFIRMMKDIR && kFofNoErrorUi == FOF_NOERRORUI,
-              "file operation flags");
-static_assert(kInvalidFileAttributes == INVALID_FILE_ATTRIBUTES &&
-                  kFileAttributeReparsePoint == FILE_ATTRIBUTE_REPARSE_POINT,
-              "attributes");
-static_assert(IsReparseTagNameSurrogate(kReparseTagNameSurrogate) &&
-                  !IsReparseTagNameSurrogate(~kReparseTagNameSurrogate),
-              "reparse tags");
-static_assert(kErrorDirNotEmpty == ERROR_DIR_NOT_EMPTY && kErrorNoMoreFiles == ERROR_NO_MORE_FILES,
-              "error codes");
-static_assert(kCsidlSystem == CSIDL_SYSTEM && kCsidlSystemX86 == CSIDL_SYSTEMX86, "folders");
-
 int SHFileOperationW(const FileOperation& operation) {
     SHFILEOPSTRUCTW record = {};
     record.hwnd = nullptr;
@@ -110,8 +96,8 @@ Dword GetFinalPathNameW(const char16_t* path, char16_t* buffer, Dword bufferUnit
     if (finalPathName == nullptr) return 0;
     HANDLE file = OpenForIdentity(path);
     if (file == INVALID_HANDLE_VALUE) return 0;
-    constexpr DWORD kVolumeNameDos = 0;  // FILE_NAME_NORMALIZED | VOLUME_NAME_DOS
-    const Dword units = finalPathName(file, W(buffer), bufferUnits, kVolumeNameDos);
+    const Dword units =
+        finalPathName(file, W(buffer), bufferUnits, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     ::CloseHandle(file);
     return units;
 }

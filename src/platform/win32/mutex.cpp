@@ -6,10 +6,6 @@
 
 namespace platform {
 
-static_assert(kWaitObject0 == WAIT_OBJECT_0 && kWaitAbandoned == WAIT_ABANDONED &&
-                  kWaitTimeout == WAIT_TIMEOUT && kWaitFailed == WAIT_FAILED,
-              "wait results");
-
 MutexHandle CreateMutexW(const char16_t* name) {
     return reinterpret_cast<MutexHandle>(::CreateMutexW(nullptr, FALSE, W(name)));
 }

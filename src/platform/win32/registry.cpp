@@ -7,18 +7,6 @@
 
 namespace platform {
 
-static_assert(kErrorFileNotFound == ERROR_FILE_NOT_FOUND &&
-                  kErrorAccessDenied == ERROR_ACCESS_DENIED &&
-                  kErrorInvalidHandle == ERROR_INVALID_HANDLE &&
-                  kErrorInvalidParameter == ERROR_INVALID_PARAMETER &&
-                  kErrorMoreData == ERROR_MORE_DATA && kErrorNoMoreItems == ERROR_NO_MORE_ITEMS &&
-                  kErrorKeyDeleted == ERROR_KEY_DELETED,
-              "registry error codes");
-static_assert(kKeyRead == KEY_READ && kRegSz == REG_SZ && kRegDword == REG_DWORD,
-              "registry access and value types");
-static_assert(sizeof(Long) == sizeof(LONG) && sizeof(Dword) == sizeof(DWORD),
-              "status and size widths");
-
 namespace {
 
 // The portable code names the predefined roots by RootKey numbers. They happen

@@ -13,10 +13,6 @@
 
 namespace platform {
 
-static_assert(kHeapZeroMemory == HEAP_ZERO_MEMORY, "heap flags");
-static_assert(kMbIconError == MB_ICONERROR && kMbYesNo == MB_YESNO && kIdYes == IDYES,
-              "message box numbers");
-
 void* HeapAlloc(Dword flags, std::size_t sizeBytes) {
     return ::HeapAlloc(::GetProcessHeap(), flags, sizeBytes);
 }
@@ -82,12 +78,11 @@ char16_t** CommandLineToArgvW(const char16_t* commandLine, int* count) {
 void RestrictDllSearchPath() {
     HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
     if (kernel == nullptr) return;
-    constexpr DWORD kSearchSystem32 = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
     using SetDefaultDirs = BOOL(WINAPI*)(DWORD);
     using SetDllDirectory = BOOL(WINAPI*)(LPCWSTR);
     auto setDefault = reinterpret_cast<SetDefaultDirs>(
         reinterpret_cast<void*>(::GetProcAddress(kernel, "SetDefaultDllDirectories")));
-    if (setDefault != nullptr && setDefault(kSearchSystem32)) return;
+    if (setDefault != nullptr && setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) return;
     auto setDirectory = reinterpret_cast<SetDllDirectory>(
         reinterpret_cast<void*>(::GetProcAddress(kernel, "SetDllDirectoryW")));
     if (setDirectory != nullptr) setDirectory(L"");

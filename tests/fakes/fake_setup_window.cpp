@@ -1,6 +1,6 @@
 // Native stand-in for the setup window: start-up's tests only need to see
 // that the window was asked for, and with which scope in force.
-#include "fake_setup_window.h"
+#include "fakes/fake_setup_window.h"
 
 #include "ui/setup_window.h"
 

@@ -1,4 +1,5 @@
-// Unattended runs on a window station that nobody sees (a service, a
+// The message boxes of start-up and the install (src/engine/setup_messages.cpp)
+// in unattended runs on a window station that nobody sees (a service, a
 // scheduled task, a deployment agent as the system account): no message box
 // may wait there for a click, and the run still ends with its exit code. On a
 // visible station, and for boxes owned by the setup window, nothing changes.
@@ -6,7 +7,7 @@
 #include <vector>
 
 #include "engine/startup.h"
-#include "fake_setup_window.h"
+#include "fakes/fake_setup_window.h"
 #include "install_fixture.h"
 
 namespace {

@@ -1,3 +1,5 @@
+// Native stand-in for the setup window (src/ui/setup_window.h), which only
+// the Windows build has: what start-up asked of it.
 #pragma once
 
 #include "engine/install_options.h"
