@@ -134,7 +134,7 @@ bool LocatePayload(platform::Hwnd owner, InstallPaths& paths) {
         return false;
     }
     paths.currentDirectory.Assign(source.Get());
-    if (!source.Append(product::kProductFolderSuffix.units)) {
+    if (!source.Append(product::kProductFolderSuffix)) {
         ShowErrorCode(owner, platform::kErrorFilenameExcedRange);
         return false;
     }
