@@ -81,19 +81,16 @@ LinkSearch SearchFolder(const PathBuffer& folder, PathBuffer& link) {
         if (!inside.Assign(folder.Get()) || !text::AppendPathEntry(inside, entry.name)) {
             return LinkSearch::Unlistable;
         }
-        LinkSearch found = LinkSearch::NoLink;
-        if (!isFolder) {
-            found = CheckPlainFile(inside, folderFinal, entry.name);
-        } else if (IsFolderLink(entry)) {
-            found = LinkSearch::FolderLink;
-        } else {
-            found = SearchFolder(inside, link);
-            if (found != LinkSearch::NoLink) return found;
+        if (isFolder && !IsFolderLink(entry)) {
+            const LinkSearch below = SearchFolder(inside, link);
+            if (below != LinkSearch::NoLink) return below;
+            continue;
         }
-        if (found == LinkSearch::FolderLink || found == LinkSearch::FileLink) {
-            link.Assign(inside.Get());
-        }
-        if (found != LinkSearch::NoLink) return found;
+        const LinkSearch found =
+            isFolder ? LinkSearch::FolderLink : CheckPlainFile(inside, folderFinal, entry.name);
+        if (found == LinkSearch::NoLink) continue;
+        if (found != LinkSearch::Unlistable) link.Assign(inside.Get());
+        return found;
     } while (listing.Next(&entry));
     // A listing cut short by an error leaves folders unread.
     return platform::GetLastError() == static_cast<platform::Dword>(platform::kErrorNoMoreFiles)
