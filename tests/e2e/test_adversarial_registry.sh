@@ -95,7 +95,8 @@ registry_snapshot() {
 #              as the removal matches) other than the fresh layout's own:
 #              the earlier registrations that the removal may delete.
 # The fresh layout (the "Quilfern" client, "QuillfernHTM", the uninstall entry
-# and the registered-application value) is checked by expect_layout.
+# and the registered-application value) is checked by expect_layout; the keys
+# that lead to it belong to it.
 classify() {
     awk -v part="$1" '
     {
@@ -111,6 +112,14 @@ classify() {
                 lower ~ /^software\\classes\\quillfernhtm(\\|$)/ ||
                 lower ~ /^software\\microsoft\\windows\\currentversion\\uninstall\\quillfern(\\|$)/ ||
                 (lower == "software\\registeredapplications" && tolower(name) == "quilfern")
+        # The keys on the way to the fresh layout, which the install creates
+        # where they are missing (a fresh user has no Uninstall key of its
+        # own); their values stay compared.
+        if (kind == "key") {
+            fresh = fresh || index("software\\clients\\startmenuinternet\\", lower "\\") == 1 ||
+                    index("software\\classes\\", lower "\\") == 1 ||
+                    index("software\\microsoft\\windows\\currentversion\\uninstall\\", lower "\\") == 1
+        }
         named = path ~ /(^|\\)[^\\]*Quill?fern/
         if (part == "unrelated" && !wine && !fresh && !named) print
         if (part == "earlier" && !wine && !fresh && named) print
