@@ -183,7 +183,10 @@ void GatherProtectedFolders(const char16_t* currentDirectory, const char16_t* pa
     }
     for (const ProtectedCsidl& folder : kProtectedFolders) {
         PathBuffer path;
-        if (platform::SHGetFolderPathW(folder.csidl, path.Data()) >= 0) {
+        // Only the names are wanted: a folder that is missing is named
+        // all the same, and its identity is not read.
+        const int csidl = folder.csidl | platform::kCsidlFlagDontVerify;
+        if (platform::SHGetFolderPathW(csidl, path.Data()) >= 0) {
             AddProtected(list, path.Get(), folder.wholeTree);
         }
     }

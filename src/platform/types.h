@@ -92,6 +92,9 @@ constexpr int kCsidlProfile = 40;
 constexpr int kCsidlSystemX86 = 41;
 constexpr int kCsidlProgramFilesX86 = 42;
 constexpr int kCsidlCommonDocuments = 46;
+// Or'd into a CSIDL: the path only, without looking whether the folder is
+// there.
+constexpr int kCsidlFlagDontVerify = 0x4000;
 
 // Waiting on a mutex.
 constexpr Dword kWaitObject0 = 0;

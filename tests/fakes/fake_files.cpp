@@ -231,9 +231,11 @@ Dword GetEnvironmentVariableW(const char16_t* name, char16_t* buffer, Dword buff
     return CopyOut(found->second, buffer, bufferUnits);
 }
 
-HResult SHGetFolderPathW(int csidl, char16_t* path) {
+HResult SHGetFolderPathW(int csidlAndFlags, char16_t* path) {
     State& state = Get();
-    Record("SHGetFolderPathW " + std::to_string(csidl));
+    Record("SHGetFolderPathW " + std::to_string(csidlAndFlags));
+    // The fakes' folders are named whether they exist or not.
+    const int csidl = csidlAndFlags & ~kCsidlFlagDontVerify;
     const auto found = state.folders.find(csidl);
     if (state.failingFolders.count(csidl) != 0 || found == state.folders.end()) {
         return static_cast<HResult>(0x80004005u);  // E_FAIL, buffer untouched

@@ -77,6 +77,7 @@ static_assert(kCsidlProfile == CSIDL_PROFILE);
 static_assert(kCsidlSystemX86 == CSIDL_SYSTEMX86);
 static_assert(kCsidlProgramFilesX86 == CSIDL_PROGRAM_FILESX86);
 static_assert(kCsidlCommonDocuments == CSIDL_COMMON_DOCUMENTS);
+static_assert(kCsidlFlagDontVerify == CSIDL_FLAG_DONT_VERIFY);
 
 // Waiting on a mutex.
 static_assert(kWaitObject0 == WAIT_OBJECT_0);
