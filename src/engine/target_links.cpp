@@ -56,10 +56,11 @@ LinkSearch SearchFolder(const PathBuffer& folder, PathBuffer& link) {
         return LinkSearch::Unlistable;
     }
     // Where the folder's files must end, where a listing may hide links to
-    // files (Wine).
+    // files (Wine); a folder whose own end is unknown there cannot be
+    // looked through.
     FinalPath folderFinal;
-    const bool checkFiles =
-        platform::ListingHidesLinksToFiles() && ReadFinalPath(folder.Get(), folderFinal);
+    const bool checkFiles = platform::ListingHidesLinksToFiles();
+    if (checkFiles && !ReadFinalPath(folder.Get(), folderFinal)) return LinkSearch::Unlistable;
     platform::FindData entry;
     platform::FolderListing listing(pattern.Get(), &entry);
     if (!listing.Started()) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "install_fixture.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -274,6 +275,11 @@ class TargetFolderTest : public InstallFixture, public ::testing::WithParamInter
 TEST_P(TargetFolderTest, RefusesFoldersThatMustNeverBeCleared) {
     const Folder& f = GetParam();
     Get().files[f.target] = platform::kFileAttributeDirectory;
+    // Opened, a relative target is found at its full path.
+    char16_t full[512] = {};
+    std::u16string fullPath(full, platform::GetFullPathNameW(f.target, 512, full));
+    while (fullPath.size() > 3 && fullPath.back() == u'\\') fullPath.pop_back();
+    Get().files[fullPath] = platform::kFileAttributeDirectory;
     const int result = RunInstall(nullptr, Options(f.target));
     EXPECT_EQ(f.refused ? 0 : 1, result);
     if (f.refused) {

@@ -166,10 +166,17 @@ const Case kCases[] = {
          Get().identityErrors[u"C:\\Q\\profile\\bookmarks"] = 5;
      },
      u"C:\\Q", Outcome::Installed, nullptr},
+    {"FolderWhoseFinalPathCannotBeReadUnderWine",
+     [] {
+         EarlierInstallation();
+         Get().identityErrors[u"C:\\Q\\profile"] = 5;
+     },
+     u"C:\\Q", Outcome::ClearingFailed, nullptr},
     {"WindowsXpHasNoLinksToFiles",
      [] {
          EarlierInstallation();
          Get().finalPathKnown = false;
+         Get().listingHidesLinksToFiles = false;
          Get().identityErrors[u"C:\\Q\\profile\\bookmarks"] = 5;
      },
      u"C:\\Q", Outcome::Installed, nullptr},
