@@ -29,6 +29,8 @@ done
 
 # The NSIS peer and the system-call counts.
 ./scripts/install-deps.sh nsis strace
+source scripts/lib/machine.sh
+qf_require_wine_machine
 
 echo "=== building"
 cmake --preset windows >/dev/null
@@ -42,6 +44,7 @@ cmake --build "$tools" -j2
 
 source scripts/lib/wine.sh
 qf_wine_env "$root/build/bench"
+qf_wine_unlimited
 qf_xvfb_start
 trap qf_wine_stop EXIT
 echo "=== preparing the benchmark's Wine prefix in build/bench/prefix"

@@ -7,6 +7,8 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root=$PWD
 
 ./scripts/install-deps.sh
+source scripts/lib/machine.sh
+qf_require_wine_machine
 
 echo "=== building"
 cmake --preset windows >/dev/null

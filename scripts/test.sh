@@ -10,9 +10,16 @@
 # build/test-run/, the reliability table in build/reliability/table.md). The
 # last line is the verdict, "N passed, N failed", counting cases across all
 # layers; the exit status is non-zero when anything failed.
+#
+# On a machine whose kernel runs no 32-bit programs, Wine cannot run the setup
+# program: there every other layer runs, the Wine tests are reported once as
+# not run, with the reason, and the verdict ends ", M skipped" (M Wine test
+# programs and scripts); QF_REQUIRE_WINE=1 counts them as failed instead.
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source scripts/lib/reliability.sh
+source scripts/lib/machine.sh
+source scripts/lib/windows_tests.sh
 
 run=build/test-run
 rm -rf "$run"
@@ -20,7 +27,8 @@ mkdir -p "$run" build/reliability
 rm -f build/reliability/*.txt build/reliability/table.md
 
 # layer NAME COMMAND...: runs one layer, keeping its time; the command leaves
-# "PASSED FAILED" in $run/NAME.count (nothing there counts as one failure).
+# "PASSED FAILED [SKIPPED]" in $run/NAME.count (nothing there counts as one
+# failure).
 layer() {
     local name=$1 started
     shift
@@ -109,7 +117,7 @@ windows_tests() {
         count windows-tests 0 1
         return
     fi
-    ctest_counted windows-tests windows-tests -j5
+    qf_windows_tests "$run"
 }
 
 if ! ./scripts/install-deps.sh; then
@@ -141,6 +149,7 @@ cat "$run/windows-tests.log"
 
 passed=0
 failed=0
+skipped=0
 echo
 echo "=== times and cases"
 while IFS='|' read -r name seconds; do
@@ -149,15 +158,24 @@ while IFS='|' read -r name seconds; do
 done <"$run/times"
 for file in native fuzz valgrind windows-build windows-tests; do
     [ -f "$run/$file.count" ] || continue
-    read -r p f <"$run/$file.count"
-    printf '%-40s %s passed, %s failed\n' "$file" "$p" "$f"
+    read -r p f s <"$run/$file.count"
+    printf '%-40s %s passed, %s failed%s\n' "$file" "$p" "$f" "${s:+, $s skipped}"
     passed=$((passed + p))
     failed=$((failed + f))
+    skipped=$((skipped + ${s:-0}))
 done
 for file in native fuzz valgrind windows-tests; do
     # A layer that left no count did not finish.
     [ -f "$run/$file.count" ] || { echo "$file: no result" >&2; failed=$((failed + 1)); }
 done
 printf '%-40s %4ss\n' "whole run" "$(($(date +%s) - started))"
-echo "$passed passed, $failed failed"
+if [ -f "$run/wine-skipped" ]; then
+    echo
+    echo "The Wine tests did not run: $(cat "$run/wine-skipped")"
+fi
+if [ "$skipped" -gt 0 ]; then
+    echo "$passed passed, $failed failed, $skipped skipped"
+else
+    echo "$passed passed, $failed failed"
+fi
 [ "$failed" -eq 0 ]

@@ -22,6 +22,25 @@ qf_wine_env() {
     export XDG_CONFIG_HOME="$dir/home/.config" XDG_DATA_HOME="$dir/home/.local/share"
     export XDG_CACHE_HOME="$dir/home/.cache" XDG_RUNTIME_DIR="$dir/home/.run"
     mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+    # Every Wine program started from here on has a time limit (bin/wine).
+    local limited
+    limited=$(cd "$(dirname "${BASH_SOURCE[0]}")/bin" && pwd)
+    case ":$PATH:" in
+        *":$limited:"*) ;;
+        *) export PATH="$limited:$PATH" ;;
+    esac
+}
+
+# qf_wine_unlimited: Wine programs started from here on have no time limit:
+# for the benchmark, which times each start, and the wrapper's own start
+# would count in it.
+qf_wine_unlimited() {
+    local limited
+    limited=$(cd "$(dirname "${BASH_SOURCE[0]}")/bin" && pwd)
+    PATH=:$PATH:
+    PATH=${PATH//:$limited:/:}
+    PATH=${PATH#:}
+    export PATH=${PATH%:}
 }
 
 # qf_xvfb_start [SECONDS]: starts Xvfb on a free display and exports DISPLAY.
@@ -55,7 +74,7 @@ qf_xvfb_start() {
 # qf_wine_stop: ends the prefix's Wine processes and the display.
 qf_wine_stop() {
     wineserver -k >/dev/null 2>&1 || true
-    wineserver -w >/dev/null 2>&1 || true
+    timeout 60 wineserver -w >/dev/null 2>&1 || true
     if [ -n "${QF_XVFB_PID:-}" ]; then
         kill "$QF_XVFB_PID" 2>/dev/null || true
         wait "$QF_XVFB_PID" 2>/dev/null || true
@@ -76,8 +95,10 @@ qf_prefix_boot() {
     fi
     if [ ! -f "$QF_PREFIX/.qf-ready" ]; then
         rm -rf "${QF_PREFIX:?}"
-        qf_boot_step "wineboot" wineboot -i || return 1
-        qf_boot_step "the first Wine session's end" wineserver -w || return 1
+        # Through wine, for its time limit (Debian's wineboot starts Wine's
+        # own loader script directly).
+        qf_boot_step "wineboot" env QF_WINE_LIMIT=300 wine wineboot -i || return 1
+        qf_boot_step "the first Wine session's end" timeout 120 wineserver -w || return 1
         [ -f "$QF_PREFIX/system.reg" ] && [ -d "$QF_PREFIX/drive_c/windows" ] ||
             { echo "qf_prefix_boot: wineboot left no registry or Windows folder in $QF_PREFIX" >&2; return 1; }
         rm -f "$QF_PREFIX/dosdevices/z:"
@@ -91,7 +112,7 @@ qf_prefix_boot() {
         # No window manager: without this Wine waits at exit of a windowed program.
         qf_boot_step "the X11 driver setting" \
             wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f || return 1
-        qf_boot_step "the registry's save" wineserver -w || return 1
+        qf_boot_step "the registry's save" timeout 120 wineserver -w || return 1
         touch "$QF_PREFIX/.qf-ready"
     fi
     rm -f "$QF_PREFIX/dosdevices/z:"

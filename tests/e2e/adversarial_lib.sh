@@ -121,12 +121,13 @@ adv_registry_dump() {
 # every message box it shows. ADV_EXIT: its exit code; ADV_BOXES: one
 # "caption|text" line per box, in order. The probe starts the program inside
 # Wine and answers its boxes there, one Wine start for the whole run; it ends
-# a program that hangs after 180 seconds (no exit code then, which matches no
-# expectation).
+# a program that hangs after 90 seconds (no exit code then, which matches no
+# expectation), within the limit of the probe's own start; both grow with
+# QF_WINE_TIME_SCALE on a slower machine.
 adv_run_setup() {
     local output
     output=$(cd "$(qf_unix_path "$QF_SETUP_DIR")" &&
-        timeout 200 wine "$QF_TOOLS_DIR\\qf-probe.exe" run-answering 180 \
+        QF_WINE_LIMIT=120 wine "$QF_TOOLS_DIR\\qf-probe.exe" run-answering $((90 * ${QF_WINE_TIME_SCALE:-1})) \
             "$QF_SETUP_DIR\\quillfern-setup.exe" "$@" 2>/dev/null | tr -d '\r')
     ADV_EXIT=$(sed -n 's/^exit=//p' <<<"$output")
     [ -n "$ADV_EXIT" ] || ADV_EXIT="no exit code: $(tail -n 1 <<<"$output")"

@@ -10,6 +10,7 @@ set -uo pipefail
 
 source "$QF_SOURCE_DIR/scripts/lib/wine.sh"
 source "$QF_SOURCE_DIR/scripts/lib/payload.sh"
+source "$QF_SOURCE_DIR/tests/e2e/cases_lib.sh"
 
 QF_WINE_ARCH=${QF_WINE_ARCH:-win32}
 # The Program Files folder a 32-bit program is given: on 64-bit Windows the
@@ -20,11 +21,7 @@ else
     QF_PROGRAM_FILES='C:\Program Files'
 fi
 
-QF_PASSED=0
-QF_FAILED=0
-QF_CASE=""
-QF_PROBE_FAILURES=/dev/null # failed probe reads since the last check; set by qf_e2e_start
-QF_PROBE_STDERR=/dev/null   # the last probe run's error output; set by qf_e2e_start
+QF_PROBE_STDERR=/dev/null # the last probe run's error output; set by qf_e2e_start
 
 # Windows paths the tests use inside the prefix.
 QF_SETUP_DIR='C:\setup'      # the current directory: payload, font, setup program
@@ -42,7 +39,9 @@ qf_e2e_start() {
     qf_prefix_boot || qf_abort "the Wine prefix could not be made"
     QF_PROBE_FAILURES="$home/probe-failures"
     QF_PROBE_STDERR="$home/probe-stderr"
+    QF_WINE_TIMEOUTS="$home/wine-timeouts"
     : >"$QF_PROBE_FAILURES"
+    : >"$QF_WINE_TIMEOUTS"
     mkdir -p "$(qf_unix_path "$QF_TOOLS_DIR")" &&
         cp "$QF_PROBE" "$(qf_unix_path "$QF_TOOLS_DIR")/qf-probe.exe" || qf_abort "the probe could not be copied"
     qf_set_windows_version win10 || qf_abort "the Windows version could not be set"
@@ -56,10 +55,8 @@ qf_abort() {
     exit 1
 }
 
-# The last line of every end-to-end script counts its cases, the unit that the
-# test run's verdict adds up: "N passed, N failed". A case failed when any of
-# its checks failed; a script that ends early (a crash of the shell, a failed
-# start) fails the case it was in.
+# qf_e2e_finish: ends the prefix's processes and the display, then the
+# verdict (cases_lib.sh).
 qf_e2e_finish() {
     local status=$?
     qf_wine_stop
@@ -67,63 +64,9 @@ qf_e2e_finish() {
         qf_fail "a probe read failed after the last check: $(tr '\n' ';' <"$QF_PROBE_FAILURES")"
     fi
     [ "$QF_PROBE_FAILURES" = /dev/null ] || rm -f "$QF_PROBE_FAILURES" "$QF_PROBE_STDERR"
-    if [ "$status" -ne 0 ] && [ "$QF_FAILED" -eq "$QF_CASE_FAILED_AT" ]; then
-        QF_CASE=${QF_CASE:-start}
-        qf_fail "the script ended with status $status"
-    fi
-    qf_close_case
-    echo "checks: $QF_PASSED passed, $QF_FAILED failed"
-    echo "$QF_CASES_PASSED passed, $QF_CASES_FAILED failed"
-    [ "$QF_FAILED" -eq 0 ] && [ "$status" -eq 0 ] || exit 1
-}
-
-# --- cases and checks -------------------------------------------------------
-
-QF_CASES_PASSED=0
-QF_CASES_FAILED=0
-QF_CASE_OPEN=0
-QF_CASE_FAILED_AT=0 # QF_FAILED when the open case began
-
-qf_case() {
-    qf_close_case
-    QF_CASE=$1
-    QF_CASE_OPEN=1
-    QF_CASE_FAILED_AT=$QF_FAILED
-    echo "--- $QF_CASE"
-}
-
-# qf_close_case: counts the open case; checks that failed outside any case
-# (while starting) count as one failed case.
-qf_close_case() {
-    if [ "$QF_CASE_OPEN" -eq 1 ] || [ "$QF_FAILED" -gt "$QF_CASE_FAILED_AT" ]; then
-        if [ "$QF_FAILED" -gt "$QF_CASE_FAILED_AT" ]; then
-            QF_CASES_FAILED=$((QF_CASES_FAILED + 1))
-        else
-            QF_CASES_PASSED=$((QF_CASES_PASSED + 1))
-        fi
-    fi
-    QF_CASE_OPEN=0
-    QF_CASE_FAILED_AT=$QF_FAILED
-}
-
-# A check passes only when no probe read failed since the last check: a read
-# that failed must not let an equal (or empty) expectation pass.
-qf_pass() {
-    if [ -s "$QF_PROBE_FAILURES" ]; then
-        qf_fail "a probe read failed: $(tr '\n' ';' <"$QF_PROBE_FAILURES")"
-        : >"$QF_PROBE_FAILURES"
-        return
-    fi
-    QF_PASSED=$((QF_PASSED + 1))
-}
-qf_fail() {
-    QF_FAILED=$((QF_FAILED + 1))
-    echo "FAIL [$QF_CASE]: $*" >&2
-}
-
-# qf_expect_eq WHAT EXPECTED ACTUAL
-qf_expect_eq() {
-    if [ "$2" == "$3" ]; then qf_pass; else qf_fail "$1: expected [$2], got [$3]"; fi
+    qf_timeouts_fail
+    [ "$QF_WINE_TIMEOUTS" = /dev/null ] || rm -f "$QF_WINE_TIMEOUTS"
+    qf_cases_finish "$status"
 }
 
 # qf_expect_file 'C:\path' / qf_expect_no_file 'C:\path'
@@ -132,14 +75,6 @@ qf_expect_file() {
 }
 qf_expect_no_file() {
     if [ -e "$(qf_unix_path "$1")" ]; then qf_fail "should not exist: $1"; else qf_pass; fi
-}
-
-# qf_expect_contains WHAT NEEDLE HAYSTACK
-qf_expect_contains() {
-    case "$3" in
-        *"$2"*) qf_pass ;;
-        *) qf_fail "$1: [$2] not found in [$3]" ;;
-    esac
 }
 
 # protected_folder_message TARGET / foreign_files_message TARGET: two
@@ -201,7 +136,8 @@ qf_reset() {
 # qf_start_setup ARGS...: starts the setup program in the setup folder in the
 # background; qf_wait_setup then puts its exit code into QF_EXIT.
 qf_start_setup() {
-    (cd "$(qf_unix_path "$QF_SETUP_DIR")" && exec timeout 180 wine "$QF_SETUP_DIR\\quillfern-setup.exe" "$@") &
+    # Its limit leaves time for the boxes and clicks that the case answers.
+    (cd "$(qf_unix_path "$QF_SETUP_DIR")" && QF_WINE_LIMIT=120 exec wine "$QF_SETUP_DIR\\quillfern-setup.exe" "$@") &
     QF_SETUP_PID=$!
 }
 

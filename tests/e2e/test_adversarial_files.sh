@@ -137,7 +137,7 @@ seed_held_file() {
     rm -f "$log"
     # Held until the case ends and stops it: the hold must not run out
     # before the install tries to clear the target.
-    wine "$QF_TOOLS_DIR\\qf-probe.exe" hold-file "$2\\old\\deeper\\held.dll" 3600 >"$log" 2>/dev/null &
+    QF_WINE_LIMIT=300 wine "$QF_TOOLS_DIR\\qf-probe.exe" hold-file "$2\\old\\deeper\\held.dll" 3600 >"$log" 2>/dev/null &
     holder=$!
     while ! grep -q holding "$log" 2>/dev/null && kill -0 "$holder" 2>/dev/null; do sleep 0.2; done
     qf_expect_eq "seeded: file held" holding "$(tr -d '\r' <"$log")"

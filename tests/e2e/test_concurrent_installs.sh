@@ -98,7 +98,7 @@ finish_first
 hold_mutex() {
     local log="$QF_BUILD_DIR/wine/mutex-$QF_WINE_ARCH.log" waited=0
     rm -f "$log"
-    wine "$QF_TOOLS_DIR\\qf-probe.exe" hold-mutex "$mutex" 3600 "$@" >"$log" 2>/dev/null &
+    QF_WINE_LIMIT=300 wine "$QF_TOOLS_DIR\\qf-probe.exe" hold-mutex "$mutex" 3600 "$@" >"$log" 2>/dev/null &
     holder=$!
     while ! grep -q -E 'holding|abandoned' "$log" 2>/dev/null && kill -0 "$holder" 2>/dev/null && [ "$waited" -lt 300 ]; do
         sleep 0.1

@@ -29,7 +29,7 @@ write_guide() {
 run_guide() {
     local file=${2:-guide-$1.cmd}
     write_guide "$1" "$file"
-    (cd "$(qf_unix_path "$QF_SETUP_DIR")" && timeout 120 wine cmd /c "$QF_SETUP_DIR\\$file" >"$output" 2>/dev/null)
+    (cd "$(qf_unix_path "$QF_SETUP_DIR")" && QF_WINE_LIMIT=120 wine cmd /c "$QF_SETUP_DIR\\$file" >"$output" 2>/dev/null)
     GUIDE_EXIT=$?
     GUIDE_OUT=$(tr -d '\r' <"$output")
     rm -f "$output"
@@ -83,7 +83,7 @@ qf_reset
 rm -f "$(qf_unix_path "$QF_SETUP_DIR")/Quillfern/moxalo.exe"
 write_guide startup-script install-quillfern.cmd
 hidden=$(cd "$(qf_unix_path "$QF_SETUP_DIR")" &&
-    wine "$QF_TOOLS_DIR\\qf-probe.exe" hidden-station 60 cmd.exe /c "$QF_SETUP_DIR\\install-quillfern.cmd" 2>/dev/null |
+    QF_WINE_LIMIT=90 wine "$QF_TOOLS_DIR\\qf-probe.exe" hidden-station 60 cmd.exe /c "$QF_SETUP_DIR\\install-quillfern.cmd" 2>/dev/null |
     tr -d '\r')
 qf_expect_eq "the script's exit code" "exit=1" "$(grep -E '^(exit=|timeout)' <<<"$hidden")"
 qf_expect_no_file "$(installed_in 38 'Quillfern')\\moxalo.exe"

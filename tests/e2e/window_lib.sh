@@ -121,7 +121,7 @@ qf_window_screenshot() {
     local setup_exe=$1 probe_exe=$2 output=$3
     shift 3
     local setup_dir=${setup_exe%\\*}
-    (cd "$(qf_unix_path "$setup_dir")" && exec timeout 120 wine "$setup_exe" "$@") \
+    (cd "$(qf_unix_path "$setup_dir")" && QF_WINE_LIMIT=120 exec wine "$setup_exe" "$@") \
         >/dev/null 2>&1 &
     local pid=$! line rect status=0
     line=$(wine "$probe_exe" window --wait 30 2>/dev/null | tr -d '\r' | grep '^window ')
