@@ -2,13 +2,24 @@
 # Builds quillfern-setup.exe and shows it installing a sample browser into an
 # isolated Wine prefix under build/demo: the files, the registry layout, the
 # emoji font, the shortcuts and a screenshot of the setup window.
+#
+# On a machine whose kernel runs no 32-bit programs (or with QF_WINE_VM=1)
+# the demo runs in an emulated Debian machine (scripts/lib/wine_vm.sh) after
+# the build here; QF_WINE_VM=0 stops it at once with the reason instead.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root=$PWD
 
 ./scripts/install-deps.sh
 source scripts/lib/machine.sh
-qf_require_wine_machine
+in_vm=0
+if [ "${QF_WINE_VM:-}" = 1 ] || ! qf_machine_runs_wine; then
+    if [ "${QF_WINE_VM:-}" = 0 ]; then
+        echo "$QF_NO_WINE_REASON (QF_WINE_VM=0 refuses the emulated machine that would run it.)" >&2
+        exit 1
+    fi
+    in_vm=1
+fi
 
 echo "=== building"
 cmake --preset windows >/dev/null
@@ -16,6 +27,16 @@ cmake --build --preset windows
 # The probe reads links and registry values back inside the prefix.
 cmake --preset windows-tests >/dev/null
 cmake --build --preset windows-tests --target qf-probe
+
+if [ "$in_vm" -eq 1 ]; then
+    source scripts/lib/wine_vm.sh
+    echo "=== the demo in an emulated Debian machine: ${QF_NO_WINE_REASON:-QF_WINE_VM=1 asks for it}"
+    qf_vm_image
+    # The same script there, on the same tree: its build is done, and Wine
+    # starts programs several times slower, so every time limit grows.
+    qf_vm_run "$root" 1800 "QF_WINE_VM=0 QF_WINE_TIME_SCALE=5 ./scripts/demo.sh"
+    exit
+fi
 
 source scripts/lib/wine.sh
 source scripts/lib/payload.sh

@@ -4,13 +4,20 @@
 # Uses sudo only when not run as root. Does nothing when all is present.
 #
 #   ./scripts/install-deps.sh [PACKAGE...]
+#   ./scripts/install-deps.sh --list   prints the packages, one a line (the
+#                                      emulated machine gets the same)
 set -euo pipefail
 
 # fonts-wine: the Marlett font, with which Wine draws a window's caption
 # buttons (without it the close button shows as the letter "r").
 packages=(cmake make g++ clang libclang-rt-14-dev googletest g++-mingw-w64-i686-posix binutils-mingw-w64-i686 python3
           wine wine32:i386 wine64 fonts-wine xvfb xdotool x11-utils imagemagick valgrind clang-format
-          osslsigncode openssl git "$@")
+          osslsigncode openssl git)
+if [ "${1:-}" = --list ]; then
+    printf '%s\n' "${packages[@]}"
+    exit 0
+fi
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -19,6 +19,7 @@ set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source scripts/lib/reliability.sh
 source scripts/lib/machine.sh
+source scripts/lib/wine_vm.sh
 source scripts/lib/windows_tests.sh
 
 run=build/test-run

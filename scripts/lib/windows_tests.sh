@@ -1,29 +1,59 @@
 # The test run's layer of Windows tests: the checks of the built executable,
 # which need no Wine, and the tests that run under Wine (labelled "wine" in
-# tests/CMakeLists.txt). Source it, with scripts/lib/machine.sh.
+# tests/CMakeLists.txt). Source it, with scripts/lib/machine.sh and
+# scripts/lib/wine_vm.sh.
+#
+# Where the Wine tests run: on this machine where its kernel runs 32-bit
+# programs; elsewhere in an emulated Debian machine (wine_vm.sh), which
+# QF_WINE_VM=1 asks for on any machine and QF_WINE_VM=0 refuses. Where they
+# cannot run at all they are counted as skipped, with the reason, or as
+# failed with QF_REQUIRE_WINE=1 (a release, or any machine that must check
+# everything).
 
 # qf_windows_tests RUN_DIR: runs the windows-tests preset's tests and leaves
-# "PASSED FAILED [SKIPPED]" in RUN_DIR/windows-tests.count. On a machine that
-# cannot run Wine's 32-bit side, only the tests without Wine run, and the Wine
-# tests are counted as skipped, their reason in RUN_DIR/wine-skipped; with
-# QF_REQUIRE_WINE=1 (a release, or any machine that must check everything)
-# they are counted as failed instead.
+# "PASSED FAILED [SKIPPED]" in RUN_DIR/windows-tests.count; the reason the
+# Wine tests did not run, if they did not, in RUN_DIR/wine-skipped.
 qf_windows_tests() {
-    local run=$1 junit counted passed failed skipped
-    junit="$(cd "$run" && pwd)/windows-tests.xml"
-    local ctest_options=(--preset windows-tests --output-junit "$junit"
-        --test-output-size-passed 4000000 --test-output-size-failed 4000000 -j5)
-    if qf_machine_runs_wine; then
-        ctest "${ctest_options[@]}"
-        python3 scripts/lib/count_cases.py "$junit" >"$run/windows-tests.count"
+    local run=$1 junit
+    junit="$(cd "$run" && pwd)/windows-tests"
+    local ctest_options=(--preset windows-tests --test-output-size-passed 4000000
+        --test-output-size-failed 4000000 -j5)
+    if [ "${QF_WINE_VM:-}" != 1 ] && qf_machine_runs_wine; then
+        ctest "${ctest_options[@]}" --output-junit "$junit.xml"
+        python3 scripts/lib/count_cases.py "$junit.xml" >"$run/windows-tests.count"
         return
     fi
+    local reason=$QF_NO_WINE_REASON
+    ctest "${ctest_options[@]}" --output-junit "$junit.xml" -LE wine
+    if [ "${QF_WINE_VM:-}" = 0 ]; then
+        reason="QF_WINE_VM=0 refuses the emulated machine. ${reason:-}"
+    elif qf_vm_image; then
+        echo "=== the Wine tests in an emulated Debian machine: $reason"
+        # Wine there starts programs several times slower: every time limit
+        # grows with it.
+        # Their prefixes live in the machine's memory: Wine makes and uses
+        # them several times faster there than through the shared folder.
+        (
+            export QF_WINE_TIME_SCALE=${QF_WINE_TIME_SCALE:-5} QF_VM_LOCAL=build/windows-tests/wine
+            qf_vm_run "$PWD" "${QF_WINE_VM_LIMIT:-4800}" \
+                "$(printf '%q ' ctest "${ctest_options[@]}" --output-junit "$junit-wine.xml" -L wine)"
+        )
+        python3 scripts/lib/count_cases.py "$junit.xml" "$junit-wine.xml" >"$run/windows-tests.count"
+        return
+    else
+        reason="The emulated machine that would run them could not be made (see above). ${reason:-}"
+    fi
+    qf_wine_tests_skipped "$run" "$junit.xml" "$reason"
+}
+
+# qf_wine_tests_skipped RUN_DIR JUNIT REASON: the count of the tests that ran
+# (JUNIT) and of the Wine tests, which did not.
+qf_wine_tests_skipped() {
+    local run=$1 junit=$2 reason=$3 passed failed skipped
     skipped=$(ctest --preset windows-tests -N -L wine | sed -n 's/^Total Tests: //p')
-    echo "the Wine tests do not run here (${skipped:-?} test programs and scripts): $QF_NO_WINE_REASON"
-    echo "$QF_NO_WINE_REASON" >"$run/wine-skipped"
-    ctest "${ctest_options[@]}" -LE wine
-    counted=$(python3 scripts/lib/count_cases.py "$junit")
-    read -r passed failed <<<"$counted"
+    echo "the Wine tests do not run here (${skipped:-?} test programs and scripts): $reason"
+    echo "$reason" >"$run/wine-skipped"
+    read -r passed failed <<<"$(python3 scripts/lib/count_cases.py "$junit")"
     if [ -z "$skipped" ] || [ "$skipped" -eq 0 ]; then
         # No Wine test listed is a broken build tree, not a skip.
         echo "$passed $((failed + 1))"

@@ -120,14 +120,14 @@ adv_registry_dump() {
 # adv_run_setup ARGS...: runs the setup program to its end, pressing OK on
 # every message box it shows. ADV_EXIT: its exit code; ADV_BOXES: one
 # "caption|text" line per box, in order. The probe starts the program inside
-# Wine and answers its boxes there, one Wine start for the whole run; it ends
+# Wine and answers its boxes there, no Wine start but the program's; it ends
 # a program that hangs after 90 seconds (no exit code then, which matches no
 # expectation), within the limit of the probe's own start; both grow with
 # QF_WINE_TIME_SCALE on a slower machine.
 adv_run_setup() {
     local output
     output=$(cd "$(qf_unix_path "$QF_SETUP_DIR")" &&
-        QF_WINE_LIMIT=120 wine "$QF_TOOLS_DIR\\qf-probe.exe" run-answering $((90 * ${QF_WINE_TIME_SCALE:-1})) \
+        QF_WINE_LIMIT=120 qf_probe_run run-answering $((90 * ${QF_WINE_TIME_SCALE:-1})) \
             "$QF_SETUP_DIR\\quillfern-setup.exe" "$@" 2>/dev/null | tr -d '\r')
     ADV_EXIT=$(sed -n 's/^exit=//p' <<<"$output")
     [ -n "$ADV_EXIT" ] || ADV_EXIT="no exit code: $(tail -n 1 <<<"$output")"

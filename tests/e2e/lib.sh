@@ -45,6 +45,9 @@ qf_e2e_start() {
     mkdir -p "$(qf_unix_path "$QF_TOOLS_DIR")" &&
         cp "$QF_PROBE" "$(qf_unix_path "$QF_TOOLS_DIR")/qf-probe.exe" || qf_abort "the probe could not be copied"
     qf_set_windows_version win10 || qf_abort "the Windows version could not be set"
+    if [ "${QF_PROBE_SERVER:-1}" != 0 ]; then
+        qf_probe_serve_start || echo "the probe does not serve: every question starts one" >&2
+    fi
     qf_reset || qf_abort "the prefix could not be reset"
 }
 
@@ -158,11 +161,73 @@ qf_run_setup() {
 # after 30 seconds).
 qf_hidden_run() {
     HIDDEN=$(cd "$(qf_unix_path "$QF_SETUP_DIR")" &&
-        wine "$QF_TOOLS_DIR\\qf-probe.exe" hidden-station 30 "$QF_SETUP_DIR\\quillfern-setup.exe" "$@" 2>/dev/null |
+        qf_probe_run hidden-station 30 "$QF_SETUP_DIR\\quillfern-setup.exe" "$@" 2>/dev/null |
         tr -d '\r')
 }
 
-# qf_probe ARGS...: runs the probe in the prefix; its output on stdout. The
+# qf_probe_serve_start: one probe that stays running and answers the
+# script's questions (serve.cpp), so that a question costs no Wine start.
+# Without it (QF_PROBE_SERVER=0, or it did not start, or it was ended) every
+# question starts a probe of its own.
+QF_PROBE_SERVE=""
+qf_probe_serve_start() {
+    local folder waited=0
+    folder=$(qf_unix_path "$QF_TOOLS_DIR\\serve")
+    rm -rf "$folder" && mkdir -p "$folder" || return 1
+    # It lives as long as the script; each question has a limit of its own.
+    QF_WINE_LIMIT=3600 wine "$QF_TOOLS_DIR\\qf-probe.exe" serve "$QF_TOOLS_DIR\\serve" \
+        >"$folder.log" 2>"$QF_PROBE_STDERR" &
+    QF_PROBE_SERVE_PID=$!
+    while ! grep -q serving "$folder.log" 2>/dev/null; do
+        kill -0 "$QF_PROBE_SERVE_PID" 2>/dev/null && [ "$waited" -lt $((300 * ${QF_WINE_TIME_SCALE:-1})) ] ||
+            return 1
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    QF_PROBE_SERVE=$folder
+}
+
+# qf_probe_ask ARGS...: one question to the running probe, in the shell's
+# current folder where it lies in the prefix (C:\ elsewhere); its answer on
+# stdout and its exit code. 125 when no probe serves (any more: then the
+# caller starts one); 124 when the answer did not come within the limit that
+# a probe started for it would have had (QF_WINE_LIMIT), and then, as for a
+# program ended at its limit, the prefix's processes are ended and the case
+# fails.
+qf_probe_ask() {
+    local folder=$QF_PROBE_SERVE cwd='C:\' limit=$((${QF_WINE_LIMIT:-60} * ${QF_WINE_TIME_SCALE:-1}))
+    local started=$SECONDS
+    [ -n "$folder" ] || return 125
+    case "$PWD/" in
+        "$QF_PREFIX/drive_c/"*) cwd="C:${PWD#"$QF_PREFIX/drive_c"}" && cwd=${cwd//\//\\} ;;
+    esac
+    printf '%s\n' "$cwd" "$@" >"$folder/request.tmp" && mv "$folder/request.tmp" "$folder/request"
+    until [ -e "$folder/answer" ]; do
+        kill -0 "$QF_PROBE_SERVE_PID" 2>/dev/null || return 125
+        if [ $((SECONDS - started)) -ge "$limit" ]; then
+            wineserver -k >/dev/null 2>&1
+            echo "no answer after $limit s, ended with the prefix's processes: qf-probe.exe $*" >>"$QF_WINE_TIMEOUTS"
+            return 124
+        fi
+        sleep 0.01
+    done
+    cat "$folder/answer"
+    local status
+    status=$(cat "$folder/status")
+    rm -f "$folder/answer" "$folder/status"
+    return "$status"
+}
+
+# qf_probe_run ARGS...: the probe's answer and exit code, from the running
+# probe or, where none serves, from one started for the question.
+qf_probe_run() {
+    local status=0
+    qf_probe_ask "$@" || status=$?
+    [ "$status" -eq 125 ] || return "$status"
+    wine "$QF_TOOLS_DIR\\qf-probe.exe" "$@" 2>"$QF_PROBE_STDERR"
+}
+
+# qf_probe ARGS...: asks the probe in the prefix; its output on stdout. The
 # probe answers with exit code 0 (found) or 1 (not there: "missing", "none",
 # "present"), always with output. Any other ending (the probe or Wine failed,
 # or nothing was printed) is a failed read. Wine under load has been seen to
@@ -173,7 +238,7 @@ qf_probe() {
     local output status attempt
     for attempt in 1 2; do
         status=0
-        output=$(wine "$QF_TOOLS_DIR\\qf-probe.exe" "$@" 2>"$QF_PROBE_STDERR") || status=$?
+        output=$(qf_probe_run "$@") || status=$?
         output=${output//$'\r'/}
         [ "$status" -le 1 ] && [ -n "$output" ] && break
     done

@@ -83,7 +83,7 @@ qf_reset
 rm -f "$(qf_unix_path "$QF_SETUP_DIR")/Quillfern/moxalo.exe"
 write_guide startup-script install-quillfern.cmd
 hidden=$(cd "$(qf_unix_path "$QF_SETUP_DIR")" &&
-    QF_WINE_LIMIT=90 wine "$QF_TOOLS_DIR\\qf-probe.exe" hidden-station 60 cmd.exe /c "$QF_SETUP_DIR\\install-quillfern.cmd" 2>/dev/null |
+    QF_WINE_LIMIT=90 qf_probe_run hidden-station 60 cmd.exe /c "$QF_SETUP_DIR\\install-quillfern.cmd" 2>/dev/null |
     tr -d '\r')
 qf_expect_eq "the script's exit code" "exit=1" "$(grep -E '^(exit=|timeout)' <<<"$hidden")"
 qf_expect_no_file "$(installed_in 38 'Quillfern')\\moxalo.exe"

@@ -12,7 +12,7 @@ hidden_exit() { sed -n 's/^exit=//p' <<<"$HIDDEN"; }
 
 qf_case "the starter's station is not visible, Wine's own one is"
 HIDDEN=$(cd "$(qf_unix_path "$QF_TOOLS_DIR")" &&
-    wine "$QF_TOOLS_DIR\\qf-probe.exe" hidden-station 30 "$QF_TOOLS_DIR\\qf-probe.exe" station 2>/dev/null | tr -d '\r')
+    qf_probe_run hidden-station 30 "$QF_TOOLS_DIR\\qf-probe.exe" station 2>/dev/null | tr -d '\r')
 qf_expect_eq "new station's flags" "station=hidden" "$(head -n 1 <<<"$HIDDEN")"
 qf_expect_eq "the program started there sees no WSF_VISIBLE" "0" "$(hidden_exit)"
 qf_expect_eq "the visible station" "visible" "$(qf_probe station)"

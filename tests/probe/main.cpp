@@ -28,14 +28,19 @@ const Command kCommands[] = {
     {L"hidden-station", ProbeHiddenStation},
     {L"version-info", ProbeVersionInfo},
     {L"short-path", ProbeShortPath},
+    {L"serve", ProbeServe},
 };
 
 }  // namespace
 
-int wmain(int argc, wchar_t** argv) {
-    if (argc < 2) return 2;
+int RunProbeCommand(int argc, wchar_t** argv) {
+    if (argc < 1) return 2;
     for (const Command& command : kCommands) {
-        if (std::wcscmp(argv[1], command.name) == 0) return command.run(argc - 1, argv + 1);
+        if (std::wcscmp(argv[0], command.name) == 0) return command.run(argc, argv);
     }
     return 2;
+}
+
+int wmain(int argc, wchar_t** argv) {
+    return RunProbeCommand(argc - 1, argv + 1);
 }

@@ -70,3 +70,11 @@ int ProbeVersionInfo(int argc, wchar_t** argv);
 // short-path PATH: the path's 8.3 form as Windows gives it
 // (GetShortPathNameW); nonzero when Windows gives none.
 int ProbeShortPath(int argc, wchar_t** argv);
+
+// serve FOLDER: answers requests written into FOLDER, one after another,
+// from this one process (serve.cpp says how); ends on "quit".
+int ProbeServe(int argc, wchar_t** argv);
+
+// Runs the sub-command argv[0] with its arguments; its exit code, 2 for an
+// unknown one.
+int RunProbeCommand(int argc, wchar_t** argv);
