@@ -3,9 +3,9 @@
 # isolated Wine prefix under build/demo: the files, the registry layout, the
 # emoji font, the shortcuts and a screenshot of the setup window.
 #
-# On a machine whose kernel runs no 32-bit programs (or with QF_WINE_VM=1)
-# the demo runs in an emulated Debian machine (scripts/lib/wine_vm.sh) after
-# the build here; QF_WINE_VM=0 stops it at once with the reason instead.
+# On a machine whose kernel runs no 32-bit programs it stops at once with the
+# reason; with QF_WINE_VM=1 it runs the demo in an emulated Debian machine
+# (scripts/lib/wine_vm.sh) after the build here instead.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root=$PWD
@@ -13,12 +13,11 @@ root=$PWD
 ./scripts/install-deps.sh
 source scripts/lib/machine.sh
 in_vm=0
-if [ "${QF_WINE_VM:-}" = 1 ] || ! qf_machine_runs_wine; then
-    if [ "${QF_WINE_VM:-}" = 0 ]; then
-        echo "$QF_NO_WINE_REASON (QF_WINE_VM=0 refuses the emulated machine that would run it.)" >&2
-        exit 1
-    fi
+if [ "${QF_WINE_VM:-}" = 1 ]; then
     in_vm=1
+elif ! qf_machine_runs_wine; then
+    echo "$QF_NO_WINE_REASON QF_WINE_VM=1 runs the demo in an emulated machine instead." >&2
+    exit 1
 fi
 
 echo "=== building"
@@ -30,7 +29,7 @@ cmake --build --preset windows-tests --target qf-probe
 
 if [ "$in_vm" -eq 1 ]; then
     source scripts/lib/wine_vm.sh
-    echo "=== the demo in an emulated Debian machine: ${QF_NO_WINE_REASON:-QF_WINE_VM=1 asks for it}"
+    echo "=== the demo in an emulated Debian machine (QF_WINE_VM=1)"
     qf_vm_image
     # The same script there, on the same tree: its build is done, and Wine
     # starts programs several times slower, so every time limit grows.

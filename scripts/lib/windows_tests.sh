@@ -4,11 +4,10 @@
 # scripts/lib/wine_vm.sh.
 #
 # Where the Wine tests run: on this machine where its kernel runs 32-bit
-# programs; elsewhere in an emulated Debian machine (wine_vm.sh), which
-# QF_WINE_VM=1 asks for on any machine and QF_WINE_VM=0 refuses. Where they
-# cannot run at all they are counted as skipped, with the reason, or as
-# failed with QF_REQUIRE_WINE=1 (a release, or any machine that must check
-# everything).
+# programs; in an emulated Debian machine (wine_vm.sh) where QF_WINE_VM=1
+# asks for it. Where they do not run they are counted as skipped, with the
+# reason, or as failed with QF_REQUIRE_WINE=1 (a release, or any machine that
+# must check everything).
 
 # qf_windows_tests RUN_DIR: runs the windows-tests preset's tests and leaves
 # "PASSED FAILED [SKIPPED]" in RUN_DIR/windows-tests.count; the reason the
@@ -18,21 +17,23 @@ qf_windows_tests() {
     junit="$(cd "$run" && pwd)/windows-tests"
     local ctest_options=(--preset windows-tests --test-output-size-passed 4000000
         --test-output-size-failed 4000000 -j5)
-    if [ "${QF_WINE_VM:-}" != 1 ] && qf_machine_runs_wine; then
+    local here=0
+    qf_machine_runs_wine && here=1
+    if [ "$here" -eq 1 ] && [ "${QF_WINE_VM:-}" != 1 ]; then
         ctest "${ctest_options[@]}" --output-junit "$junit.xml"
         python3 scripts/lib/count_cases.py "$junit.xml" >"$run/windows-tests.count"
         return
     fi
     local reason=$QF_NO_WINE_REASON
     ctest "${ctest_options[@]}" --output-junit "$junit.xml" -LE wine
-    if [ "${QF_WINE_VM:-}" = 0 ]; then
-        reason="QF_WINE_VM=0 refuses the emulated machine. ${reason:-}"
+    if [ "${QF_WINE_VM:-}" != 1 ]; then
+        reason="${reason:+$reason }QF_WINE_VM=1 runs them in an emulated machine instead."
     elif qf_vm_image; then
-        echo "=== the Wine tests in an emulated Debian machine: $reason"
+        echo "=== the Wine tests in an emulated Debian machine: ${reason:-QF_WINE_VM=1 asks for it}"
         # Wine there starts programs several times slower: every time limit
-        # grows with it.
-        # Their prefixes live in the machine's memory: Wine makes and uses
-        # them several times faster there than through the shared folder.
+        # grows with it. The prefixes live in the machine's memory, where
+        # Wine makes and uses them several times faster than through the
+        # shared folder.
         (
             export QF_WINE_TIME_SCALE=${QF_WINE_TIME_SCALE:-5} QF_VM_LOCAL=build/windows-tests/wine
             qf_vm_run "$PWD" "${QF_WINE_VM_LIMIT:-4800}" \
@@ -41,7 +42,7 @@ qf_windows_tests() {
         python3 scripts/lib/count_cases.py "$junit.xml" "$junit-wine.xml" >"$run/windows-tests.count"
         return
     else
-        reason="The emulated machine that would run them could not be made (see above). ${reason:-}"
+        reason="The emulated machine that would run them could not be made (see above).${reason:+ $reason}"
     fi
     qf_wine_tests_skipped "$run" "$junit.xml" "$reason"
 }

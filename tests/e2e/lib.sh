@@ -202,6 +202,8 @@ qf_probe_ask() {
         "$QF_PREFIX/drive_c/"*) cwd="C:${PWD#"$QF_PREFIX/drive_c"}" && cwd=${cwd//\//\\} ;;
     esac
     printf '%s\n' "$cwd" "$@" >"$folder/request.tmp" && mv "$folder/request.tmp" "$folder/request"
+    # Counted beside the Wine starts (scripts/lib/bin/wine), as the start it saved.
+    [ -z "${QF_WINE_STARTS:-}" ] || echo "asked: $*" >>"$QF_WINE_STARTS"
     until [ -e "$folder/answer" ]; do
         kill -0 "$QF_PROBE_SERVE_PID" 2>/dev/null || return 125
         if [ $((SECONDS - started)) -ge "$limit" ]; then
