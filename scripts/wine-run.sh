@@ -3,6 +3,12 @@
 # CTest as the cross-compiling emulator). The end-to-end tests share the
 # prefix (QF_WINE_ARCH: win32, the default, or win64); these programs draw no
 # window, so no display is started for them.
+#
+# The program runs from a copy inside the prefix, as the end-to-end tests run
+# theirs: Wine then has a Windows path for it and its folder, and in the
+# emulated machine it is not mapped from the shared folder, whose mapped
+# pages Wine was seen to read as zeros there (a crash at the first
+# instruction).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/lib/wine.sh"
@@ -11,6 +17,11 @@ arch=${QF_WINE_ARCH:-win32}
 qf_wine_env "$build_dir/wine/e2e-$arch" "$arch"
 trap qf_wine_stop EXIT
 qf_prefix_boot
+program=$1
+shift
+name=$(basename "$program")
+mkdir -p "$(qf_unix_path 'C:\qf-tests')"
+cp "$program" "$(qf_unix_path "C:\\qf-tests\\$name")"
 status=0
-wine "$@" || status=$?
+wine "C:\\qf-tests\\$name" "$@" || status=$?
 exit $status

@@ -10,7 +10,7 @@
 #   qf_vm_run DIR LIMIT COMMAND...     run COMMAND in a fresh guest
 #
 # Knobs (environment): QF_VM_DIR (where the image lives, default
-# build/wine-vm under the repo), QF_VM_MEM (default 6G), QF_VM_SMP (default
+# build/wine-vm under the repo), QF_VM_MEM (default 12G), QF_VM_SMP (default
 # 2), QF_VM_MIRROR (Debian mirror; default: the one apt on the host uses),
 # QF_VM_PASS_ENV (more variable names to pass into the guest), QF_VM_LOCAL
 # (folders of the shared tree, relative to it, that the guest covers with its
@@ -125,7 +125,10 @@ fi
 # there are some 3-4 times faster to make than through 9p.
 while IFS= read -r local_dir; do
     [ -n "$local_dir" ] || continue
-    mkdir -p "$local_dir" && mount -t tmpfs -o mode=755 tmpfs "$local_dir" \
+    # Sized past tmpfs's default of half the memory: the test run's four
+    # prefixes take some 3 GB (a 64-bit one holds both halves of Wine's
+    # libraries), and tmpfs takes memory only for what it holds.
+    mkdir -p "$local_dir" && mount -t tmpfs -o mode=755,size=80% tmpfs "$local_dir" \
         || fail "cannot cover $local_dir with guest RAM"
 done <"$ctl/local"
 # Raw, so the output reaches the host byte for byte (no \r added). The job
@@ -256,7 +259,7 @@ _qf_vm_launch() {
     # ttyS1 carries the command's output to our stdout.
     timeout -k 5 "$limit" qemu-system-x86_64 \
         -machine q35 -accel tcg,thread=multi -cpu max,-smap \
-        -smp "${QF_VM_SMP:-2}" -m "${QF_VM_MEM:-6G}" \
+        -smp "${QF_VM_SMP:-2}" -m "${QF_VM_MEM:-12G}" \
         -display none -monitor none -nic none -no-reboot \
         -kernel "$image/vmlinuz" -initrd "$image/initrd.img" \
         -append "root=/dev/vda rw console=ttyS0 quiet loglevel=3 panic=-1 init=/sbin/qf-init" \
