@@ -24,9 +24,18 @@
 
 namespace {
 
-// Messages to a window that is busy (an install runs inside its OK command)
-// must not hang the probe.
-constexpr UINT kSendTimeoutMs = 2000;
+// Messages to a window that is busy (an install runs inside its OK command,
+// or its creation looks through a large registry) must not hang the probe:
+// 2 seconds, times QF_WINE_TIME_SCALE on a slower machine. Not
+// SMTO_ABORTIFHUNG: a window that has been busy for 5 seconds counts as hung
+// and would not be waited for at all, and in an emulated machine a window
+// that has just been created is often that busy.
+UINT SendTimeoutMs() {
+    wchar_t text[16] = {};
+    const DWORD units = GetEnvironmentVariableW(L"QF_WINE_TIME_SCALE", text, 16);
+    const int scale = units > 0 && units < 16 ? _wtoi(text) : 1;
+    return 2000u * static_cast<UINT>(scale > 0 ? scale : 1);
+}
 
 struct Options {
     std::wstring className = L"MyWindowClass";
@@ -66,7 +75,7 @@ std::wstring ClassOf(HWND window) {
 }
 
 bool SendTimeout(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR* result) {
-    return SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, kSendTimeoutMs,
+    return SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, SendTimeoutMs(),
                                result) != 0;
 }
 
