@@ -14,7 +14,8 @@
 # On a machine whose kernel runs no 32-bit programs, Wine cannot run the setup
 # program: there every other layer runs, the Wine tests are reported once as
 # not run, with the reason, and the verdict ends ", M skipped" (M Wine test
-# programs and scripts); QF_REQUIRE_WINE=1 counts them as failed instead.
+# programs and scripts); QF_REQUIRE_WINE=1 counts them as failed instead, and
+# QF_WINE_VM=1 runs them in an emulated Debian machine (scripts/lib/wine_vm.sh).
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source scripts/lib/reliability.sh

@@ -24,27 +24,28 @@ qf_windows_tests() {
         python3 scripts/lib/count_cases.py "$junit.xml" >"$run/windows-tests.count"
         return
     fi
-    local reason=$QF_NO_WINE_REASON
     ctest "${ctest_options[@]}" --output-junit "$junit.xml" -LE wine
+    local reason=$QF_NO_WINE_REASON
     if [ "${QF_WINE_VM:-}" != 1 ]; then
-        reason="${reason:+$reason }QF_WINE_VM=1 runs them in an emulated machine instead."
-    elif qf_vm_image; then
-        echo "=== the Wine tests in an emulated Debian machine: ${reason:-QF_WINE_VM=1 asks for it}"
-        # Wine there starts programs several times slower: every time limit
-        # grows with it. The prefixes live in the machine's memory, where
-        # Wine makes and uses them several times faster than through the
-        # shared folder.
-        (
-            export QF_WINE_TIME_SCALE=${QF_WINE_TIME_SCALE:-5} QF_VM_LOCAL=build/windows-tests/wine
-            qf_vm_run "$PWD" "${QF_WINE_VM_LIMIT:-4800}" \
-                "$(printf '%q ' ctest "${ctest_options[@]}" --output-junit "$junit-wine.xml" -L wine)"
-        )
-        python3 scripts/lib/count_cases.py "$junit.xml" "$junit-wine.xml" >"$run/windows-tests.count"
+        qf_wine_tests_skipped "$run" "$junit.xml" \
+            "${reason:+$reason }QF_WINE_VM=1 runs them in an emulated machine instead."
         return
-    else
-        reason="The emulated machine that would run them could not be made (see above).${reason:+ $reason}"
     fi
-    qf_wine_tests_skipped "$run" "$junit.xml" "$reason"
+    if ! qf_vm_image; then
+        qf_wine_tests_skipped "$run" "$junit.xml" \
+            "The emulated machine that would run them could not be made (see above).${reason:+ $reason}"
+        return
+    fi
+    echo "=== the Wine tests in an emulated Debian machine: ${reason:-QF_WINE_VM=1 asks for it}"
+    # Wine there starts programs several times slower: every time limit grows
+    # with it. The prefixes live in the machine's memory, where Wine makes and
+    # uses them several times faster than through the shared folder.
+    (
+        export QF_WINE_TIME_SCALE=${QF_WINE_TIME_SCALE:-5} QF_VM_LOCAL=build/windows-tests/wine
+        qf_vm_run "$PWD" "${QF_WINE_VM_LIMIT:-4800}" \
+            "$(printf '%q ' ctest "${ctest_options[@]}" --output-junit "$junit-wine.xml" -L wine)"
+    )
+    python3 scripts/lib/count_cases.py "$junit.xml" "$junit-wine.xml" >"$run/windows-tests.count"
 }
 
 # qf_wine_tests_skipped RUN_DIR JUNIT REASON: the count of the tests that ran

@@ -2,6 +2,9 @@
 # build folder, its own HOME, and its own Xvfb display. Never touches the
 # user's own prefix or home. Source it, then call the functions.
 
+# The folder of the time-limited wine (bin/wine).
+QF_WINE_LIMITED=$(cd "$(dirname "${BASH_SOURCE[0]}")/bin" && pwd)
+
 # qf_wine_env DIR [ARCH]: use DIR as the prefix's home (the prefix is
 # DIR/prefix); ARCH is win32 (the default) or win64. The prefix path is kept
 # in QF_PREFIX: the functions below that delete anything in a prefix work only
@@ -23,11 +26,9 @@ qf_wine_env() {
     export XDG_CACHE_HOME="$dir/home/.cache" XDG_RUNTIME_DIR="$dir/home/.run"
     mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
     # Every Wine program started from here on has a time limit (bin/wine).
-    local limited
-    limited=$(cd "$(dirname "${BASH_SOURCE[0]}")/bin" && pwd)
     case ":$PATH:" in
-        *":$limited:"*) ;;
-        *) export PATH="$limited:$PATH" ;;
+        *":$QF_WINE_LIMITED:"*) ;;
+        *) export PATH="$QF_WINE_LIMITED:$PATH" ;;
     esac
 }
 
@@ -35,10 +36,8 @@ qf_wine_env() {
 # for the benchmark, which times each start, and the wrapper's own start
 # would count in it.
 qf_wine_unlimited() {
-    local limited
-    limited=$(cd "$(dirname "${BASH_SOURCE[0]}")/bin" && pwd)
     PATH=:$PATH:
-    PATH=${PATH//:$limited:/:}
+    PATH=${PATH//:$QF_WINE_LIMITED:/:}
     PATH=${PATH#:}
     export PATH=${PATH%:}
 }
