@@ -1,5 +1,6 @@
 #include "engine/clearing_guard.h"
 
+#include "engine/final_path.h"
 #include "platform/files.h"
 #include "platform/text_buffer.h"
 
@@ -282,10 +283,12 @@ platform::Dword FindExistingPart(OpenedPaths& opened, PathBuffer& existing, File
 
 // The identities of a folder and of the folders above it.
 struct Lineage {
-    // Each level of a path takes at least two units; the path along its
-    // text and the path Windows resolved for it both fit a path buffer.
+    // Each level of a path takes at least two units: a path buffer's worth of
+    // levels holds any path along its text, and a resolved path of any sane
+    // depth. A deeper one leaves the lineage incomplete.
     FileIdentity identities[PathBuffer::kCapacityUnits];
     std::size_t count = 0;
+    bool complete = true;
 };
 
 bool Contains(const Lineage& lineage, const FileIdentity& identity) {
@@ -295,54 +298,63 @@ bool Contains(const Lineage& lineage, const FileIdentity& identity) {
     return false;
 }
 
-// Adds the identity of path and of every folder above it that can be read.
-void AddAncestors(OpenedPaths& opened, const char16_t* path, Lineage& lineage) {
-    PathBuffer level;
-    if (!level.Assign(path)) return;
-    const std::size_t root = ReadRoot(level.Get()).rootUnits;
-    for (std::size_t units = level.LengthUnits(); units > 0;
-         units = ParentUnits(level.Get(), units, root)) {
-        level.Truncate(units);
+// Adds the identity of path and of every folder above it that can be read,
+// cutting the text in place level by level.
+void AddAncestors(OpenedPaths& opened, char16_t* path, Lineage& lineage) {
+    const std::size_t root = ReadRoot(path).rootUnits;
+    for (std::size_t units = text::Length(path); units > 0;
+         units = ParentUnits(path, units, root)) {
+        path[units] = 0;
         FileIdentity identity;
-        if (ReadIdentity(opened, level.Get(), identity) == 0 &&
-            lineage.count < PathBuffer::kCapacityUnits) {
-            lineage.identities[lineage.count++] = identity;
+        if (ReadIdentity(opened, path, identity) != 0) continue;
+        if (lineage.count == PathBuffer::kCapacityUnits) {
+            lineage.complete = false;
+            return;
         }
+        lineage.identities[lineage.count++] = identity;
     }
 }
 
 // The folder's lineage along its own text and along the path Windows reached
-// through links and other drive letters, where this Windows can tell and
-// that path is another one.
-void GatherLineage(OpenedPaths& opened, const char16_t* path, Lineage& lineage) {
-    AddAncestors(opened, path, lineage);
-    PathBuffer final;
-    const platform::Dword units =
-        platform::GetFinalPathNameW(path, final.Data(), PathBuffer::kCapacityUnits);
-    if (units == 0 || units >= PathBuffer::kCapacityUnits) return;
+// through links and other drive letters (read into final), where that path is
+// another one. False when this Windows can tell where the folder ends and did
+// not: its lineage is then its text's alone.
+bool GatherLineage(OpenedPaths& opened, const char16_t* path, FinalPath& final, Lineage& lineage) {
+    PathBuffer level;
+    if (level.Assign(path)) AddAncestors(opened, level.Data(), lineage);
+    if (!platform::CanReadFinalPaths()) return true;
+    if (!final.Read(path)) return false;
     // Most folders end where their text says: their lineage is read already.
     PathBuffer canonicalPath;
     PathBuffer canonicalFinal;
     if (Canonical(path, canonicalPath) && Canonical(final.Get(), canonicalFinal) &&
         text::Equal(canonicalPath.Get(), canonicalFinal.Get())) {
-        return;
+        return true;
     }
-    AddAncestors(opened, final.Get(), lineage);
+    AddAncestors(opened, final.Data(), lineage);
+    return true;
 }
 
 // 3. By identity: refused when the target (existing, itself when targetExists)
-// is or holds a protected folder, or lies inside one that must be kept whole.
+// is or holds a protected folder, or lies inside one that must be kept whole;
+// and when where the target ends cannot be read in full, for then only its
+// text would be left to judge it by.
 bool RefusedByIdentity(OpenedPaths& opened, const PathBuffer& existing,
                        const FileIdentity& identity, bool targetExists,
                        const ProtectedFolders& list) {
+    FinalPath final;
     Lineage targetLineage;
-    GatherLineage(opened, existing.Get(), targetLineage);
+    if (!GatherLineage(opened, existing.Get(), final, targetLineage) || !targetLineage.complete) {
+        return true;
+    }
     for (std::size_t i = 0; i < list.count; ++i) {
         const ProtectedFolder& folder = list.folders[i];
         if (targetExists) {
             Lineage folderLineage;
-            GatherLineage(opened, folder.path.Get(), folderLineage);
-            if (Contains(folderLineage, identity)) return true;
+            // A protected folder that is missing ends nowhere; its text's
+            // lineage is all there is.
+            GatherLineage(opened, folder.path.Get(), final, folderLineage);
+            if (!folderLineage.complete || Contains(folderLineage, identity)) return true;
         }
         FileIdentity folderIdentity;
         if (folder.wholeTree && ReadIdentity(opened, folder.path.Get(), folderIdentity) == 0 &&
@@ -351,6 +363,11 @@ bool RefusedByIdentity(OpenedPaths& opened, const PathBuffer& existing,
         }
     }
     return false;
+}
+
+// Whether Windows finds anything at path by its name.
+bool ExistsByName(const char16_t* path) {
+    return platform::GetFileAttributesW(path) != platform::kInvalidFileAttributes;
 }
 
 }  // namespace
@@ -380,13 +397,9 @@ TargetCheck CheckTargetFolder(const char16_t* target, const char16_t* currentDir
     // a protected folder.
     if (error != 0 && !IsAbsent(error)) return TargetCheck::Refused;
     const bool targetExists = error == 0 && isTarget;
-    // Nothing of the target, or not the target itself, exists by its
-    // identity; if Windows still sees something there, it is not what the
-    // identities say.
-    if (!targetExists &&
-        platform::GetFileAttributesW(fullTarget.Get()) != platform::kInvalidFileAttributes) {
-        return TargetCheck::Refused;
-    }
+    // Something that Windows finds by the target's name but whose identity
+    // could not be read is not what the identities say.
+    if (!targetExists && ExistsByName(fullTarget.Get())) return TargetCheck::Refused;
     if (error == 0 &&
         RefusedByIdentity(opened, existing, identity, targetExists, protectedFolders)) {
         return TargetCheck::Refused;

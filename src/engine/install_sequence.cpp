@@ -70,16 +70,35 @@ struct InstallPaths {
     PathBuffer payloadFolder;
 };
 
-void ReportProgress(int position) {
-    platform::SetProgressPosition(g_progressBar, position);
+// What stopped an install. It is shown only once the install mutex is
+// released: a box that nobody answers must not hold off every other install.
+enum class FailureKind {
+    AnotherInstall,
+    ErrorCode,        // code
+    ProtectedFolder,  // a folder of the system, the user or the setup files
+    ForeignFiles,     // it holds files that are not an earlier installation
+    FolderLink,       // link, inside it
+    FileLink,         // link, inside it
+    ClearingFailed,
+};
+struct Failure {
+    FailureKind kind = FailureKind::ErrorCode;
+    platform::Dword code = 0;
+    PathBuffer link;
+};
+
+// Each step below that fails records why in failure and returns false.
+bool Fail(Failure& failure, FailureKind kind) {
+    failure.kind = kind;
+    return false;
+}
+bool FailWithCode(Failure& failure, platform::Dword code) {
+    failure.code = code;
+    return Fail(failure, FailureKind::ErrorCode);
 }
 
-// A failure the user must see: its message, then progress 0. Each step below
-// shows its own failure and returns false; the install then ends with 0.
-void ShowFailure(platform::Hwnd owner, const char16_t* message, const char16_t* caption,
-                 unsigned type) {
-    ShowSetupMessageW(owner, message, caption, type);
-    ReportProgress(0);
+void ReportProgress(int position) {
+    platform::SetProgressPosition(g_progressBar, position);
 }
 
 // "Error. Win32 error code is N", N in unsigned decimal.
@@ -93,63 +112,105 @@ void ShowErrorCode(platform::Hwnd owner, platform::Dword code) {
     text::TextBuffer<40> message;
     message.Assign(u"Error. Win32 error code is ");
     message.Append(digits + at);
-    ShowFailure(owner, message.Get(), kErrorCaption, platform::kMbIconError);
+    ShowSetupMessageW(owner, message.Get(), kErrorCaption, platform::kMbIconError);
 }
 
-// reason: the message's last part, saying why the folder is refused.
-void ShowRefusedFolder(platform::Hwnd owner, const char16_t* target, const char16_t* reason) {
-    // The target text is at most 259 units here, the reason at most 511.
+// middle, link and end: the message's last part, saying why the folder is
+// refused.
+void ShowRefusedFolder(platform::Hwnd owner, const char16_t* target, const char16_t* middle,
+                       const char16_t* link = u"", const char16_t* end = u"") {
+    // The target and the link are at most 259 units each, the rest under 512.
     text::TextBuffer<1024> message;
     message.Assign(kRefusedFolderStart);
     message.Append(target);
-    message.Append(reason);
-    ShowFailure(owner, message.Get(), product::kSetupCaption, platform::kMbIconError);
+    message.Append(middle);
+    message.Append(link);
+    message.Append(end);
+    ShowSetupMessageW(owner, message.Get(), product::kSetupCaption, platform::kMbIconError);
 }
 
-void ShowClearingFailed(platform::Hwnd owner) {
-    ShowFailure(owner, kClearingFailedText, product::kSetupCaption, platform::kMbOk);
+// The failure the user must see, then progress 0.
+void ShowFailure(platform::Hwnd owner, const char16_t* target, const Failure& failure) {
+    switch (failure.kind) {
+        case FailureKind::AnotherInstall:
+            ShowSetupMessageW(owner, kAnotherInstallText, product::kSetupCaption,
+                              platform::kMbIconError);
+            break;
+        case FailureKind::ErrorCode:
+            ShowErrorCode(owner, failure.code);
+            break;
+        case FailureKind::ProtectedFolder:
+            ShowRefusedFolder(owner, target, kProtectedFolderEnd);
+            break;
+        case FailureKind::ForeignFiles:
+            ShowRefusedFolder(owner, target, kForeignFilesEnd);
+            break;
+        case FailureKind::FolderLink:
+            ShowRefusedFolder(owner, target, kFolderLinkMiddle, failure.link.Get(), kLinkEnd);
+            break;
+        case FailureKind::FileLink:
+            ShowRefusedFolder(owner, target, kFileLinkMiddle, failure.link.Get(), kLinkEnd);
+            break;
+        case FailureKind::ClearingFailed:
+            ShowSetupMessageW(owner, kClearingFailedText, product::kSetupCaption, platform::kMbOk);
+            break;
+    }
+    ReportProgress(0);
 }
 
 // A target or source cut short could name another, existing folder, which
 // would then be deleted or copied from: such texts are refused before
 // anything is touched.
-bool FillTargetList(platform::Hwnd owner, const char16_t* targetFolder, InstallPaths& paths) {
-    if (paths.targetList.Assign(targetFolder)) return true;
-    ShowErrorCode(owner, platform::kErrorFilenameExcedRange);
-    return false;
+bool FillTargetList(const char16_t* targetFolder, InstallPaths& paths, Failure& failure) {
+    return paths.targetList.Assign(targetFolder) ||
+           FailWithCode(failure, platform::kErrorFilenameExcedRange);
 }
 
 // The payload folder in the current directory, and the copy's source list.
 // Found before the checks, which must know where the payload lies.
-bool LocatePayload(platform::Hwnd owner, InstallPaths& paths) {
+bool LocatePayload(InstallPaths& paths, Failure& failure) {
     PathBuffer& source = paths.sourceList;
     const platform::Dword currentUnits =
         platform::GetCurrentDirectoryW(PathBuffer::kCapacityUnits, source.Data());
-    if (currentUnits == 0) {
-        ShowErrorCode(owner, platform::GetLastError());
-        return false;
-    }
+    if (currentUnits == 0) return FailWithCode(failure, platform::GetLastError());
     if (currentUnits >= PathBuffer::kCapacityUnits) {
-        ShowErrorCode(owner, platform::kErrorFilenameExcedRange);
-        return false;
+        return FailWithCode(failure, platform::kErrorFilenameExcedRange);
     }
     paths.currentDirectory.Assign(source.Get());
     if (!source.Append(product::kProductFolderSuffix)) {
-        ShowErrorCode(owner, platform::kErrorFilenameExcedRange);
-        return false;
+        return FailWithCode(failure, platform::kErrorFilenameExcedRange);
     }
     paths.payloadFolder.Assign(source.Get());
     if ((platform::GetVersion() & 0xFF) >= kVistaMajorVersion && !source.Append(kPayloadContents)) {
-        ShowErrorCode(owner, platform::kErrorFilenameExcedRange);
-        return false;
+        return FailWithCode(failure, platform::kErrorFilenameExcedRange);
     }
     return true;
 }
 
-// The target may be cleared, and the payload can be installed whole there.
-// A payload that cannot must be found out before the clearing costs the user
-// the installation they have.
-bool CheckTarget(platform::Hwnd owner, const InstallPaths& paths) {
+// The shell's delete follows a link into what it reaches, and stops part-way
+// at what it cannot list, reach or open: the folder to clear is looked
+// through first.
+bool CheckLinks(const char16_t* target, Failure& failure) {
+    switch (FindLinkInTree(target, failure.link)) {
+        case LinkSearch::NoLink:
+            return true;
+        case LinkSearch::FolderLink:
+            return Fail(failure, FailureKind::FolderLink);
+        case LinkSearch::FileLink:
+            return Fail(failure, FailureKind::FileLink);
+        case LinkSearch::FolderUnlistable:
+        case LinkSearch::PathTooDeep:
+        case LinkSearch::EntryUnopenable:
+            break;
+    }
+    return Fail(failure, FailureKind::ClearingFailed);
+}
+
+// Everything that refuses the install, before anything is touched: the
+// target may be cleared, the clearing will not be led astray or stop
+// part-way, and the payload can be installed whole there. What fails after
+// the clearing costs the user the installation they have.
+bool CheckTarget(const InstallPaths& paths, Failure& failure) {
     std::size_t fullTargetUnits = 0;
     const char16_t* target = paths.targetList.Get();
     switch (CheckTargetFolder(target, paths.currentDirectory.Get(), paths.payloadFolder.Get(),
@@ -157,58 +218,27 @@ bool CheckTarget(platform::Hwnd owner, const InstallPaths& paths) {
         case TargetCheck::Accepted:
             break;
         case TargetCheck::Refused:
-            ShowRefusedFolder(owner, target, kProtectedFolderEnd);
-            return false;
+            return Fail(failure, FailureKind::ProtectedFolder);
         case TargetCheck::TooLong:
-            ShowErrorCode(owner, platform::kErrorFilenameExcedRange);
-            return false;
+            return FailWithCode(failure, platform::kErrorFilenameExcedRange);
     }
     if (!MayClearTarget(target, paths.payloadFolder.Get())) {
-        ShowRefusedFolder(owner, target, kForeignFilesEnd);
-        return false;
+        return Fail(failure, FailureKind::ForeignFiles);
     }
+    const bool targetExists =
+        platform::GetFileAttributesW(target) != platform::kInvalidFileAttributes;
+    if (targetExists && !CheckLinks(target, failure)) return false;
     // The payload's files land at the target's full path, however short the
     // target's text is.
     const platform::Dword payloadError = CheckPayload(paths.payloadFolder.Get(), fullTargetUnits);
-    if (payloadError != 0) {
-        ShowErrorCode(owner, payloadError);
-        return false;
-    }
-    return true;
-}
-
-// The shell's delete follows a link into what it reaches, so a folder about
-// to be cleared is looked through first: a link anywhere in it refuses the
-// target, and a folder that cannot be listed fails the clearing before
-// anything is deleted (the delete could not list it either).
-bool RefuseLinks(platform::Hwnd owner, const char16_t* target) {
-    PathBuffer link;
-    const LinkSearch search = FindLinkInTree(target, link);
-    switch (search) {
-        case LinkSearch::NoLink:
-            return true;
-        case LinkSearch::FolderLink:
-        case LinkSearch::FileLink: {
-            text::TextBuffer<512> reason;
-            reason.Assign(search == LinkSearch::FolderLink ? kFolderLinkMiddle : kFileLinkMiddle);
-            reason.Append(link.Get());
-            reason.Append(kLinkEnd);
-            ShowRefusedFolder(owner, target, reason.Get());
-            return false;
-        }
-        case LinkSearch::Unlistable:
-            ShowClearingFailed(owner);
-            return false;
-    }
-    return false;
+    return payloadError == 0 || FailWithCode(failure, payloadError);
 }
 
 // Removes the target folder with everything in it; a file held open or
 // missing rights fail it.
-bool ClearTarget(platform::Hwnd owner, const InstallPaths& paths) {
+bool ClearTarget(const InstallPaths& paths, Failure& failure) {
     const char16_t* target = paths.targetList.Get();
     if (platform::GetFileAttributesW(target) == platform::kInvalidFileAttributes) return true;
-    if (!RefuseLinks(owner, target)) return false;
     const platform::FileOperation deletion = {platform::kFoDelete, target, nullptr,
                                               kFileOperationFlags};
     bool cleared = platform::SHFileOperationW(deletion) == 0;
@@ -220,9 +250,7 @@ bool ClearTarget(platform::Hwnd owner, const InstallPaths& paths) {
         cleared =
             platform::GetLastError() != static_cast<platform::Dword>(platform::kErrorDirNotEmpty);
     }
-    if (cleared) return true;
-    ShowClearingFailed(owner);
-    return false;
+    return cleared || Fail(failure, FailureKind::ClearingFailed);
 }
 
 // The copy creates the target folder with the payload's contents. Its
@@ -230,17 +258,13 @@ bool ClearTarget(platform::Hwnd owner, const InstallPaths& paths) {
 // cannot reach, having written nothing, and a virus scanner may take the
 // browser away as soon as it lands. Without the browser the install is
 // broken, whatever the copy said.
-bool CopyPayload(platform::Hwnd owner, const InstallPaths& paths) {
+bool CopyPayload(const InstallPaths& paths, Failure& failure) {
     const platform::FileOperation copy = {platform::kFoCopy, paths.sourceList.Get(),
                                           paths.targetList.Get(), kFileOperationFlags};
-    if (platform::SHFileOperationW(copy) != 0) {
-        ShowErrorCode(owner, platform::GetLastError());
-        return false;
-    }
+    if (platform::SHFileOperationW(copy) != 0)
+        return FailWithCode(failure, platform::GetLastError());
     const platform::Dword browserError = FindBrowserIn(paths.targetList.Get());
-    if (browserError == 0) return true;
-    ShowErrorCode(owner, browserError);
-    return false;
+    return browserError == 0 || FailWithCode(failure, browserError);
 }
 
 // Registration, font and shortcuts: nothing here can fail the install, and
@@ -260,32 +284,46 @@ void RunOptionalSteps(const InstallOptions& options, const RegistryRoots& roots)
     }
 }
 
+// The install itself, while this process holds the install mutex.
+bool Install(const InstallOptions& options, InstallPaths& paths, Failure& failure) {
+    const RegistryRoots roots =
+        DetermineRegistryRoots(g_installScope, platform::GetVersionBuildNumber());
+    if (!FillTargetList(options.targetFolder, paths, failure) || !LocatePayload(paths, failure) ||
+        !CheckTarget(paths, failure) || !ClearTarget(paths, failure) ||
+        !CopyPayload(paths, failure)) {
+        return false;
+    }
+    ReportProgress(50);
+    RunOptionalSteps(options, roots);
+    return true;
+}
+
 }  // namespace
 
 int RunInstall(platform::Hwnd owner, const InstallOptions& options) {
     InstallPaths paths;
+    Failure failure;
     ReportProgress(10);
-
-    // Two installs into one folder would clear what the other is copying,
-    // and the first could end "installed" over a broken folder. A second
-    // install is told at once rather than made to wait: deployment tools
-    // want an answer.
-    const platform::MutexOwnership oneInstall(kInstallMutexName);
-    if (!oneInstall.Owned()) {
-        ShowFailure(owner, kAnotherInstallText, product::kSetupCaption, platform::kMbIconError);
-        return 0;
+    {
+        // Two installs into one folder would clear what the other is
+        // copying, and the first could end "installed" over a broken
+        // folder. A second install is told at once rather than made to
+        // wait: deployment tools want an answer. Only a mutex held by
+        // another process, or one this user may not open, is another
+        // install; any other failure to make it is an error of its own.
+        platform::MutexOwnership oneInstall(kInstallMutexName);
+        if (!oneInstall.Owned()) {
+            const platform::Dword error = oneInstall.Error();
+            if (error == 0 || error == static_cast<platform::Dword>(platform::kErrorAccessDenied)) {
+                Fail(failure, FailureKind::AnotherInstall);
+            } else {
+                FailWithCode(failure, error);
+            }
+        } else if (Install(options, paths, failure)) {
+            ReportProgress(100);
+            return 1;
+        }
     }
-
-    const RegistryRoots roots =
-        DetermineRegistryRoots(g_installScope, platform::GetVersionBuildNumber());
-
-    if (!FillTargetList(owner, options.targetFolder, paths) || !LocatePayload(owner, paths) ||
-        !CheckTarget(owner, paths) || !ClearTarget(owner, paths) || !CopyPayload(owner, paths)) {
-        return 0;
-    }
-    ReportProgress(50);
-
-    RunOptionalSteps(options, roots);
-    ReportProgress(100);
-    return 1;
+    ShowFailure(owner, paths.targetList.Get(), failure);
+    return 0;
 }

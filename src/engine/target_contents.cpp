@@ -44,17 +44,12 @@ bool MayClearTarget(const char16_t* target, const char16_t* payloadFolder) {
     if (!pattern.Assign(target) || !text::AppendPathEntry(pattern, u"*")) return false;
     platform::FindData entry;
     platform::FolderListing listing(pattern.Get(), &entry);
-    if (!listing.Started()) {
-        // No entry at all is an empty folder; any other failure leaves its
-        // contents unknown.
-        return platform::GetLastError() ==
-               static_cast<platform::Dword>(platform::kErrorFileNotFound);
-    }
+    // A folder that could not be listed, or whose listing was cut short, has
+    // contents that are unknown.
+    if (!listing.Started()) return listing.Empty();
     bool partWay = true;
     do {
         if (!platform::IsDotEntry(entry.name)) partWay = IsInPayload(payloadFolder, entry.name);
     } while (partWay && listing.Next(&entry));
-    // A listing cut short by an error is a folder whose contents are unknown.
-    return partWay &&
-           platform::GetLastError() == static_cast<platform::Dword>(platform::kErrorNoMoreFiles);
+    return partWay && listing.ReachedEnd();
 }

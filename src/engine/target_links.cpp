@@ -1,5 +1,6 @@
 #include "engine/target_links.h"
 
+#include "engine/final_path.h"
 #include "platform/files.h"
 #include "platform/owners.h"
 
@@ -7,102 +8,104 @@ namespace {
 
 using text::PathBuffer;
 
-// A folder entry that is a reparse point naming another place, or one
-// without a tag (Wine's symbolic link).
-bool IsFolderLink(const platform::FindData& entry) {
-    if ((entry.attributes & platform::kFileAttributeDirectory) == 0 ||
-        (entry.attributes & platform::kFileAttributeReparsePoint) == 0) {
-        return false;
+enum class EntryKind { Skip, Folder, File, FolderLink, FileLink };
+
+// What one listed entry is, by its listing alone.
+EntryKind KindOf(const platform::FindData& entry) {
+    // "." and "..": the folder itself and its parent.
+    if (platform::IsDotEntry(entry.name)) return EntryKind::Skip;
+    const bool folder = (entry.attributes & platform::kFileAttributeDirectory) != 0;
+    const bool reparse = (entry.attributes & platform::kFileAttributeReparsePoint) != 0;
+    // A reparse point that names another place, by any tag, or by none as
+    // Wine has given them: a link, whatever it leads to.
+    if (reparse &&
+        (entry.reparseTag == 0 || (entry.reparseTag & platform::kReparseTagNameSurrogate) != 0)) {
+        return folder ? EntryKind::FolderLink : EntryKind::FileLink;
     }
-    return entry.reparseTag == 0 || (entry.reparseTag & platform::kReparseTagNameSurrogate) != 0;
+    // Anything else may still be a link that its listing does not show:
+    // where it ends decides, and a folder is then looked through.
+    return folder ? EntryKind::Folder : EntryKind::File;
 }
 
-// Final paths: "\\?\" or "\\?\UNC\" before a path of up to 259 units.
-using FinalPath = text::TextBuffer<280>;
-
-// The final path of path, upper-cased as Windows compares names; false when
-// it cannot be had.
-bool ReadFinalPath(const char16_t* path, FinalPath& final) {
-    const platform::Dword units =
-        platform::GetFinalPathNameW(path, final.Data(), FinalPath::kCapacityUnits);
-    if (units == 0 || units >= FinalPath::kCapacityUnits) return false;
-    final.Truncate(units);
-    platform::CharUpperBuffW(final.Data(), units);
-    return true;
-}
-
-// Wine lists its symbolic link to a file as a plain file, and its delete
-// deletes the file that the link reaches. Opened, a file that is no link
-// ends where its listing found it: in its folder, under its own name.
-// folderFinal: the folder's final path, upper-cased.
-LinkSearch CheckPlainFile(const PathBuffer& path, const FinalPath& folderFinal,
-                          const char16_t* name) {
-    FinalPath expected;
-    expected.Assign(folderFinal.Get());
-    if (!text::AppendPathEntry(expected, name)) return LinkSearch::Unlistable;
-    platform::CharUpperBuffW(expected.Data(), static_cast<platform::Dword>(expected.LengthUnits()));
+// One walk's state. folderFinal holds where the folder being listed ends; it
+// grows by a name on the way down and is cut back on the way up.
+struct Walk {
+    explicit Walk(PathBuffer& foundLink) : link(foundLink) {}
+    const bool finalPaths = platform::CanReadFinalPaths();
+    FinalPath folderFinal;
     FinalPath reached;
-    // A file that cannot even be opened for its name is one whose place is
-    // unknown: the clearing stops as for a folder it cannot list.
-    if (!ReadFinalPath(path.Get(), reached)) return LinkSearch::Unlistable;
-    return text::Equal(reached.Get(), expected.Get()) ? LinkSearch::NoLink : LinkSearch::FileLink;
+    PathBuffer& link;
+};
+
+LinkSearch SearchFolder(Walk& walk, const PathBuffer& folder);
+
+LinkSearch FoundLink(Walk& walk, const PathBuffer& path, LinkSearch link) {
+    walk.link.Assign(path.Get());
+    return link;
+}
+
+// The entry at path, named name in its listing, as KindOf() found it.
+LinkSearch Judge(Walk& walk, const PathBuffer& path, const char16_t* name, EntryKind kind) {
+    switch (kind) {
+        case EntryKind::Skip:
+            return LinkSearch::NoLink;
+        case EntryKind::FolderLink:
+            return FoundLink(walk, path, LinkSearch::FolderLink);
+        case EntryKind::FileLink:
+            return FoundLink(walk, path, LinkSearch::FileLink);
+        case EntryKind::Folder:
+        case EntryKind::File:
+            break;
+    }
+    // Windows XP cannot tell where an entry ends; it has no links to files,
+    // and it marks its links to folders.
+    if (!walk.finalPaths) {
+        return kind == EntryKind::Folder ? SearchFolder(walk, path) : LinkSearch::NoLink;
+    }
+    if (!walk.reached.Read(path.Get())) return LinkSearch::EntryUnopenable;
+    const std::size_t folderUnits = walk.folderFinal.LengthUnits();
+    if (!walk.folderFinal.AppendEntry(name)) return LinkSearch::PathTooDeep;
+    LinkSearch found = LinkSearch::NoLink;
+    if (!text::Equal(walk.reached.Get(), walk.folderFinal.Get())) {
+        found = FoundLink(
+            walk, path, kind == EntryKind::Folder ? LinkSearch::FolderLink : LinkSearch::FileLink);
+    } else if (kind == EntryKind::Folder) {
+        found = SearchFolder(walk, path);
+    }
+    walk.folderFinal.Truncate(folderUnits);
+    return found;
 }
 
 // Each level adds at least two units to the path, so the depth is bounded by
 // the path limit.
-LinkSearch SearchFolder(const PathBuffer& folder, PathBuffer& link) {
+LinkSearch SearchFolder(Walk& walk, const PathBuffer& folder) {
     PathBuffer pattern;
     if (!pattern.Assign(folder.Get()) || !text::AppendPathEntry(pattern, u"*")) {
-        return LinkSearch::Unlistable;
+        return LinkSearch::PathTooDeep;
     }
-    // Where the folder's files must end, where a listing may hide links to
-    // files (Wine); a folder whose own end is unknown there cannot be
-    // looked through.
-    FinalPath folderFinal;
-    const bool checkFiles = platform::ListingHidesLinksToFiles();
-    if (checkFiles && !ReadFinalPath(folder.Get(), folderFinal)) return LinkSearch::Unlistable;
     platform::FindData entry;
     platform::FolderListing listing(pattern.Get(), &entry);
-    if (!listing.Started()) {
-        // Only a folder without any entry, not even "." and "..", lists
-        // nothing (a drive's empty root); anything else left it unread.
-        return platform::GetLastError() ==
-                       static_cast<platform::Dword>(platform::kErrorFileNotFound)
-                   ? LinkSearch::NoLink
-                   : LinkSearch::Unlistable;
-    }
+    if (!listing.Started())
+        return listing.Empty() ? LinkSearch::NoLink : LinkSearch::FolderUnlistable;
     do {
-        if (platform::IsDotEntry(entry.name)) continue;
-        const bool isFolder = (entry.attributes & platform::kFileAttributeDirectory) != 0;
-        const bool reparse = (entry.attributes & platform::kFileAttributeReparsePoint) != 0;
-        // Windows' own links to files are reparse points; its delete removes
-        // them alone.
-        if (!isFolder && (reparse || !checkFiles)) continue;
+        const EntryKind kind = KindOf(entry);
+        if (kind == EntryKind::Skip) continue;
         PathBuffer inside;
         if (!inside.Assign(folder.Get()) || !text::AppendPathEntry(inside, entry.name)) {
-            return LinkSearch::Unlistable;
+            return LinkSearch::PathTooDeep;
         }
-        if (isFolder && !IsFolderLink(entry)) {
-            const LinkSearch below = SearchFolder(inside, link);
-            if (below != LinkSearch::NoLink) return below;
-            continue;
-        }
-        const LinkSearch found =
-            isFolder ? LinkSearch::FolderLink : CheckPlainFile(inside, folderFinal, entry.name);
-        if (found == LinkSearch::NoLink) continue;
-        if (found != LinkSearch::Unlistable) link.Assign(inside.Get());
-        return found;
+        const LinkSearch found = Judge(walk, inside, entry.name, kind);
+        if (found != LinkSearch::NoLink) return found;
     } while (listing.Next(&entry));
-    // A listing cut short by an error leaves folders unread.
-    return platform::GetLastError() == static_cast<platform::Dword>(platform::kErrorNoMoreFiles)
-               ? LinkSearch::NoLink
-               : LinkSearch::Unlistable;
+    return listing.ReachedEnd() ? LinkSearch::NoLink : LinkSearch::FolderUnlistable;
 }
 
 }  // namespace
 
 LinkSearch FindLinkInTree(const char16_t* target, PathBuffer& link) {
+    Walk walk(link);
     PathBuffer folder;
-    if (!folder.Assign(target)) return LinkSearch::Unlistable;
-    return SearchFolder(folder, link);
+    if (!folder.Assign(target)) return LinkSearch::PathTooDeep;
+    if (walk.finalPaths && !walk.folderFinal.Read(target)) return LinkSearch::EntryUnopenable;
+    return SearchFolder(walk, folder);
 }

@@ -10,21 +10,25 @@
 #include "platform/text_buffer.h"
 
 enum class LinkSearch {
-    NoLink,      // every folder of the tree was listed; no link was met
-    FolderLink,  // link holds the first link the listing met, to a folder
+    NoLink,      // every folder of the tree was listed to its end; no link was met
+    FolderLink,  // link holds the first link the walk met, to a folder
     FileLink,    // the same, to a file
-    Unlistable,  // a folder of the tree (the target too) could not be listed
+    // Where the delete could not finish, and would stop part-way with some
+    // of the tree gone, the walk stops first:
+    FolderUnlistable,  // a folder (the target too) could not be listed to its end
+    PathTooDeep,       // an entry's path is longer than the delete can reach
+    EntryUnopenable,   // an entry could not be opened to see where it ends
 };
 
 // Looks through the whole tree below the folder target, one listing per
-// folder, depth first in the order Windows lists. A folder entry that is a
-// reparse point naming another place (junctions, mount points, symbolic
-// links) or with no tag at all (as Wine gives its symbolic links) is a
-// folder link. A file entry with no tag is Wine's link to a file; Windows'
-// own links to files are not counted (its delete removes the link only), nor
-// is a reparse point that names no other place (a cloud-file placeholder, a
-// deduplicated file), whose folder is looked through like any other. On
-// finding a link, link holds the target text, a backslash unless the target
-// already ends with one, and the link's path inside the target. A folder
-// whose path does not fit a path buffer cannot be listed.
+// folder, depth first in the order Windows lists. Every entry is judged by
+// where it ends wherever this Windows can tell (Vista and later, every
+// Wine), whatever its listing says: one that does not end in its folder's
+// final place under its own name is a link. Before that, the listing's
+// reparse tags decide: an entry that is a reparse point naming another place
+// (junctions, mount points, symbolic links of any tag, or no tag at all) is
+// a link without being opened; one that names no other place (a cloud-file
+// placeholder, a deduplicated file) is judged like a plain entry. On finding
+// a link, link holds the target text, a backslash unless the target already
+// ends with one, and the link's path inside the target.
 LinkSearch FindLinkInTree(const char16_t* target, text::PathBuffer& link);

@@ -64,6 +64,9 @@ Dword GetFileIdentityW(const char16_t* path, FileIdentity* identity);
 // when the buffer is too small, or 0 when the path cannot be opened or this
 // Windows cannot tell (Windows XP).
 Dword GetFinalPathNameW(const char16_t* path, char16_t* buffer, Dword bufferUnits);
+// Whether this Windows can tell final paths at all: Windows Vista and later,
+// and every Wine.
+bool CanReadFinalPaths();
 
 }  // namespace platform
 
@@ -81,8 +84,8 @@ namespace platform {
 struct FindData {
     Dword attributes;
     // What kind of reparse point the entry is, when its attributes say it is
-    // one (kFileAttributeReparsePoint); 0 otherwise. Wine gives 0 for its
-    // symbolic links too.
+    // one (kFileAttributeReparsePoint); 0 otherwise. Wine has given 0 for its
+    // symbolic links to folders, and lists its links to files as plain files.
     Dword reparseTag;
     char16_t name[kMaxPathUnits];
 };
@@ -93,11 +96,6 @@ FindHandle FindFirstFileW(const char16_t* pattern, FindData* data);
 // Nonzero while there is a next entry.
 int FindNextFileW(FindHandle find, FindData* data);
 void FindClose(FindHandle find);
-
-// Whether a listing may show a link to a file as a plain file. Windows marks
-// its links as reparse points; Wine lists its symbolic links to files as
-// plain files (its links to folders it marks).
-bool ListingHidesLinksToFiles();
 
 // "." and "..": the folder itself and its parent, which a listing of any
 // folder but a drive's root starts with.

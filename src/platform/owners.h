@@ -126,26 +126,43 @@ class ComInitialization {
     bool initialised_;
 };
 
-// A folder listing (FindFirstFileW on "<folder>\*"), closed when the owner
-// goes. A listing that could not be started holds nothing: the caller reads
-// GetLastError() right after the constructor.
+// A folder listing (FindFirstFileW on "<folder>\\*"), closed when the owner
+// goes. It tells how the listing started (with an entry, with none at all, or
+// not at all) and how it ended (at its end, or cut short by an error), so
+// that no caller mistakes an unread folder for an empty one.
 class FolderListing {
   public:
     FolderListing(const char16_t* pattern, FindData* first)
-        : find_(platform::FindFirstFileW(pattern, first)) {}
+        : find_(platform::FindFirstFileW(pattern, first)) {
+        if (find_ == nullptr)
+            empty_ = platform::GetLastError() == static_cast<Dword>(kErrorFileNotFound);
+    }
     FolderListing(const FolderListing&) = delete;
     FolderListing& operator=(const FolderListing&) = delete;
     ~FolderListing() {
         if (find_ != nullptr) platform::FindClose(find_);
     }
 
+    // The first entry was read.
     bool Started() const { return find_ != nullptr; }
-    // False at the end of the listing or on an error: GetLastError() tells
-    // which (kErrorNoMoreFiles at the end).
-    bool Next(FindData* data) { return platform::FindNextFileW(find_, data) != 0; }
+    // Nothing was listed because there is nothing, not even "." and ".."
+    // (a drive's empty root); any other listing that did not start left the
+    // folder unread.
+    bool Empty() const { return empty_; }
+    // False at the end of the listing or on an error; then ReachedEnd() tells
+    // which.
+    bool Next(FindData* data) {
+        if (platform::FindNextFileW(find_, data) != 0) return true;
+        reachedEnd_ = platform::GetLastError() == static_cast<Dword>(kErrorNoMoreFiles);
+        return false;
+    }
+    // Every entry was listed: Next() ended at the end, not on an error.
+    bool ReachedEnd() const { return reachedEnd_; }
 
   private:
     FindHandle find_;
+    bool empty_ = false;
+    bool reachedEnd_ = false;
 };
 
 // A named mutex this thread owns for the owner's scope, if it can have it at
@@ -154,22 +171,37 @@ class FolderListing {
 class MutexOwnership {
   public:
     explicit MutexOwnership(const char16_t* name) : mutex_(platform::CreateMutexW(name)) {
-        if (mutex_ == nullptr) return;
+        if (mutex_ == nullptr) {
+            error_ = platform::GetLastError();
+            return;
+        }
         const Dword wait = platform::WaitForSingleObject(mutex_, 0);
         owned_ = wait == kWaitObject0 || wait == kWaitAbandoned;
+        if (!owned_ && wait != kWaitTimeout) error_ = platform::GetLastError();
     }
     MutexOwnership(const MutexOwnership&) = delete;
     MutexOwnership& operator=(const MutexOwnership&) = delete;
-    ~MutexOwnership() {
-        if (owned_) platform::ReleaseMutex(mutex_);
-        if (mutex_ != nullptr) platform::CloseHandle(mutex_);
-    }
+    ~MutexOwnership() { Release(); }
 
     bool Owned() const { return owned_; }
+    // Why it is not owned: 0 when another thread holds it, else the last-error
+    // code of the call that failed (kErrorAccessDenied when it exists and this
+    // user may not open it).
+    Dword Error() const { return error_; }
+
+    // Releases and closes it now, for a caller that must let others have it
+    // before the end of the scope; the owner then holds nothing.
+    void Release() {
+        if (owned_) platform::ReleaseMutex(mutex_);
+        if (mutex_ != nullptr) platform::CloseHandle(mutex_);
+        owned_ = false;
+        mutex_ = nullptr;
+    }
 
   private:
     MutexHandle mutex_;
     bool owned_ = false;
+    Dword error_ = 0;
 };
 
 }  // namespace platform

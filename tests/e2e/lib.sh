@@ -181,10 +181,27 @@ qf_probe_serve_start() {
     while ! grep -q serving "$folder.log" 2>/dev/null; do
         kill -0 "$QF_PROBE_SERVE_PID" 2>/dev/null && [ "$waited" -lt $((300 * ${QF_WINE_TIME_SCALE:-1})) ] ||
             return 1
-        sleep 0.1
+        qf_nap 0.1
         waited=$((waited + 1))
     done
     QF_PROBE_SERVE=$folder
+}
+
+# qf_nap SECONDS: waits without starting a process. A script waits on the
+# probe hundreds of times a second; a "sleep" started for each wait costs a
+# slow (emulated) machine more than the programs under test. A read from a
+# pipe nobody writes to times out instead (the pipe is made once, in the
+# script's own folder, and only its open end is kept).
+QF_NAP_FD=""
+qf_nap() {
+    if [ -z "$QF_NAP_FD" ]; then
+        local pipe="$QF_PREFIX/nap.$$"
+        mkfifo "$pipe" && exec {QF_NAP_FD}<>"$pipe" && rm -f "$pipe" || {
+            sleep "$1"
+            return
+        }
+    fi
+    read -r -t "$1" -u "$QF_NAP_FD" _ || true
 }
 
 # qf_probe_ask ARGS...: one question to the running probe, in the shell's
@@ -211,7 +228,7 @@ qf_probe_ask() {
             echo "no answer after $limit s, ended with the prefix's processes: qf-probe.exe $*" >>"$QF_WINE_TIMEOUTS"
             return 124
         fi
-        sleep 0.01
+        qf_nap 0.02
     done
     cat "$folder/answer"
     local status

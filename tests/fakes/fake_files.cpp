@@ -46,7 +46,7 @@ void DeleteTree(const std::u16string& folder) {
         const auto link = state.links.find(it->first);
         const bool folder = (it->second & platform::kFileAttributeDirectory) != 0;
         const bool reparse = (it->second & platform::kFileAttributeReparsePoint) != 0;
-        if (link != state.links.end() && (folder ? reparse : !reparse)) {
+        if (link != state.links.end() && (folder || !reparse)) {
             reached.push_back(link->second);
         }
         it = state.files.erase(it);
@@ -95,7 +95,8 @@ int SHFileOperationW(const FileOperation& operation) {
     const std::u16string to = ListFirst(operation.to);
     state.fileOperations.push_back(
         {operation.func, from, to, operation.flags,
-         DoubleTerminated(operation.from) && DoubleTerminated(operation.to)});
+         DoubleTerminated(operation.from) && DoubleTerminated(operation.to),
+         state.ownedMutexes > 0});
     if (operation.func == kFoDelete) {
         Record("SHFileOperationW delete " + Utf8(from));
         SetLastError(state.deleteError);
@@ -375,6 +376,7 @@ struct FindTag {
     };
     std::vector<Entry> entries;
     std::size_t next = 0;
+    Dword endError = kErrorNoMoreFiles;
 };
 
 namespace {
@@ -388,8 +390,8 @@ bool Next(FindHandle find, FindData* data) {
 }
 }  // namespace
 
-bool ListingHidesLinksToFiles() {
-    return fake_windows::Get().listingHidesLinksToFiles;
+bool CanReadFinalPaths() {
+    return fake_windows::Get().finalPathKnown;
 }
 
 FindHandle FindFirstFileW(const char16_t* pattern, FindData* data) {
@@ -408,6 +410,8 @@ FindHandle FindFirstFileW(const char16_t* pattern, FindData* data) {
     fake_windows::SetLastError(fake_windows::Get().files.count(folder) != 0 ? kErrorFileNotFound
                                                                             : kErrorPathNotFound);
     auto* find = new FindTag();
+    const auto endError = fake_windows::Get().listingEndErrors.find(folder);
+    if (endError != fake_windows::Get().listingEndErrors.end()) find->endError = endError->second;
     for (const auto& file : fake_windows::Get().files) {
         if (!fake_windows::IsUnder(file.first, folder)) continue;
         const std::u16string rest = file.first.substr(folder.size() + 1);
@@ -427,7 +431,7 @@ FindHandle FindFirstFileW(const char16_t* pattern, FindData* data) {
 
 int FindNextFileW(FindHandle find, FindData* data) {
     if (Next(find, data)) return 1;
-    fake_windows::SetLastError(kErrorNoMoreFiles);
+    fake_windows::SetLastError(find->endError);
     return 0;
 }
 

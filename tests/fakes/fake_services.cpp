@@ -9,6 +9,7 @@
 #include "platform/mutex.h"
 #include "platform/process.h"
 #include "platform/version.h"
+#include "fakes/fake_registry.h"
 #include "fakes/fake_support.h"
 
 namespace platform {
@@ -51,7 +52,8 @@ Dword ProcessMajorVersion() {
 int MessageBoxW(Hwnd owner, const char16_t* text, const char16_t* caption, unsigned type) {
     State& state = Get();
     Record("MessageBoxW " + Utf8(Text(text)));
-    state.messageBoxes.push_back({owner, Text(text), Text(caption), type, true});
+    state.messageBoxes.push_back(
+        {owner, Text(text), Text(caption), type, true, state.ownedMutexes > 0});
     return state.messageBoxAnswer;
 }
 
@@ -63,7 +65,8 @@ int MessageBoxA(Hwnd owner, const char* text, const char* caption, unsigned type
         wideText += static_cast<char16_t>(static_cast<unsigned char>(*c));
     for (const char* c = caption; *c; ++c)
         wideCaption += static_cast<char16_t>(static_cast<unsigned char>(*c));
-    state.messageBoxes.push_back({owner, wideText, wideCaption, type, false});
+    state.messageBoxes.push_back(
+        {owner, wideText, wideCaption, type, false, state.ownedMutexes > 0});
     return state.messageBoxAnswer;
 }
 
@@ -115,6 +118,15 @@ using namespace fake_windows;
 
 struct MutexTag {};
 
+namespace {
+void Own(State& state) {
+    if (state.registryCallsWhenOwned < 0) {
+        state.registryCallsWhenOwned = static_cast<long>(registry_model::Calls().size());
+    }
+    ++state.ownedMutexes;
+}
+}  // namespace
+
 MutexHandle CreateMutexW(const char16_t* name) {
     State& state = Get();
     Record("CreateMutexW " + Utf8(Text(name)));
@@ -125,6 +137,9 @@ MutexHandle CreateMutexW(const char16_t* name) {
             return nullptr;
         case MutexHolder::NoneCanBeMade:
             SetLastError(1450);  // ERROR_NO_SYSTEM_RESOURCES
+            return nullptr;
+        case MutexHolder::NameTakenByAnEvent:
+            SetLastError(kErrorInvalidHandle);
             return nullptr;
         default:
             break;
@@ -142,17 +157,19 @@ Dword WaitForSingleObject(MutexHandle, Dword milliseconds) {
             return kWaitTimeout;
         case MutexHolder::DeadProcess:
             state.installMutex = MutexHolder::Nobody;
-            ++state.ownedMutexes;
+            Own(state);
             return kWaitAbandoned;
         default:
-            ++state.ownedMutexes;
+            Own(state);
             return kWaitObject0;
     }
 }
 
 int ReleaseMutex(MutexHandle) {
+    State& state = Get();
     Record("ReleaseMutex");
-    return Get().ownedMutexes-- > 0 ? 1 : 0;
+    state.registryCallsWhenReleased = static_cast<long>(registry_model::Calls().size());
+    return state.ownedMutexes-- > 0 ? 1 : 0;
 }
 
 int CloseHandle(MutexHandle) {

@@ -17,7 +17,8 @@ struct MessageBoxCall {
     std::u16string text;
     std::u16string caption;
     unsigned type;
-    bool wide;  // MessageBoxW rather than MessageBoxA
+    bool wide;        // MessageBoxW rather than MessageBoxA
+    bool mutexOwned;  // shown while this process owned a mutex
 };
 
 struct FileOperationCall {
@@ -26,6 +27,7 @@ struct FileOperationCall {
     std::u16string to;
     unsigned flags;
     bool doubleTerminated;  // every list passed ended in two terminators
+    bool mutexOwned;        // run while this process owned a mutex
 };
 
 struct MoveCall {
@@ -46,10 +48,11 @@ struct LinkSave {
 // The install mutex as other processes left it.
 enum class MutexHolder {
     Nobody,
-    AnotherProcess,     // held: the wait times out
-    DeadProcess,        // its owner ended without releasing it: abandoned
-    UserWithoutAccess,  // it exists, and this user may not open it (5)
-    NoneCanBeMade,      // CreateMutexW fails with 1450 (no resources)
+    AnotherProcess,      // held: the wait times out
+    DeadProcess,         // its owner ended without releasing it: abandoned
+    UserWithoutAccess,   // it exists, and this user may not open it (5)
+    NoneCanBeMade,       // CreateMutexW fails with 1450 (no resources)
+    NameTakenByAnEvent,  // another kind of object has the name: CreateMutexW fails with 6
 };
 
 struct CaseInsensitiveLess {
@@ -81,21 +84,26 @@ struct State {
     // Names that lead to another folder: junctions, symbolic links and mount
     // points, other drive letters ("Y:" -> "C:", as SUBST gives), volume GUID
     // paths ("\\?\Volume{...}" -> "C:") and shares of this machine. A path
-    // starting with a name here reaches the same path below the folder.
+    // starting with a name here reaches the same path below the folder. A
+    // link's own entry in files may carry the reparse attribute or not, as
+    // listings have shown links.
     std::map<std::u16string, std::u16string, CaseInsensitiveLess> links;
     // Paths (as given) whose identity query fails with the code.
     std::map<std::u16string, platform::Dword, CaseInsensitiveLess> identityErrors;
-    bool finalPathKnown = true;            // false: Windows XP, which cannot tell
-    bool listingHidesLinksToFiles = true;  // true: Wine; false: Windows
+    bool finalPathKnown = true;  // false: Windows XP, which cannot tell
     // Folders that exist but cannot be listed (access denied).
     std::set<std::u16string, CaseInsensitiveLess> unlistableFolders;
+    // Folders whose listing gives every entry and then ends with this error
+    // instead of kErrorNoMoreFiles (a network folder that went away).
+    std::map<std::u16string, platform::Dword, CaseInsensitiveLess> listingEndErrors;
     // The reparse tag a listing gives for a path whose attributes hold
     // kFileAttributeReparsePoint (0 when none is given here, as Wine gives).
     std::map<std::u16string, platform::Dword, CaseInsensitiveLess> reparseTags;
     // The delete removes the folder and everything under it; like Wine's and
     // Windows XP's, it enters a folder named in links and deletes what that
     // reaches too. Like Wine's, it deletes the file that a link listed as a
-    // plain file reaches (Wine lists its links to files so).
+    // plain file reaches (Wine lists its links to files so); only a link to a
+    // file marked as a reparse point (Windows' own) is removed alone.
     int deleteResult = 0;  // SHFileOperationW FO_DELETE result
     platform::Dword deleteError = 0;
     platform::Dword removeDirectoryError = platform::kErrorFileNotFound;  // when nothing is there
@@ -131,6 +139,10 @@ struct State {
     std::vector<std::u16string> mutexNames;  // every CreateMutexW, in order
     int openMutexHandles = 0;
     int ownedMutexes = 0;
+    // The number of registry calls made when the mutex was first owned and
+    // when it was last released; -1 before.
+    long registryCallsWhenOwned = -1;
+    long registryCallsWhenReleased = -1;
     // The file index given to each resolved path, in order of first query.
     std::map<std::u16string, platform::Dword, CaseInsensitiveLess> fileIndexes;
     std::vector<std::u16string> fontsAdded;

@@ -95,10 +95,19 @@ int ProbeServe(int argc, wchar_t** argv) {
     if (argc < 2) return 2;
     const std::wstring folder = argv[1];
     const std::wstring request = InFolder(folder, L"request");
+    // Woken by the folder's changes rather than by polling: on a slow
+    // machine every poll takes time from the programs under test. The wait
+    // still ends now and then, in case a change is not reported.
+    HANDLE changes =
+        FindFirstChangeNotificationW(folder.c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
     PrintLine(L"serving");
     for (;;) {
         if (GetFileAttributesW(request.c_str()) == INVALID_FILE_ATTRIBUTES) {
-            Sleep(10);
+            if (changes == INVALID_HANDLE_VALUE) {
+                Sleep(10);
+            } else if (WaitForSingleObject(changes, 200) == WAIT_OBJECT_0) {
+                FindNextChangeNotification(changes);
+            }
             continue;
         }
         std::vector<std::wstring> lines = ReadRequest(request);

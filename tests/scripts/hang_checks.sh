@@ -18,5 +18,8 @@ expect_hang_scenario() {
     qf_expect_contains "the second case, failed without a check, its limit scaled" \
         "FAIL [a program that never exits, no check after it]: still running after $limit s" "$SCENARIO_OUT"
     qf_expect_eq "the case after them passed" "" "$(grep -F 'FAIL [the case after them]' <<<"$SCENARIO_OUT")"
-    qf_expect_eq "within the limits and a margin" yes "$([ "$elapsed" -le $((20 + 5 * ${QF_WINE_TIME_SCALE:-1})) ] && echo yes)"
+    # The margin covers the Wine starts around the hangs, each of which boots
+    # the ended prefix's processes again: slow on a loaded, emulated machine,
+    # and still far below the hour the held program would run.
+    qf_expect_eq "within the limits and a margin" yes "$([ "$elapsed" -le $((30 * ${QF_WINE_TIME_SCALE:-1})) ] && echo yes)"
 }

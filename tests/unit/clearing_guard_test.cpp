@@ -60,6 +60,18 @@ void DriversFolder() {
     Get().files[u"C:\\WINDOWS\\System32\\drivers"] = platform::kFileAttributeDirectory;
     Get().links[u"C:\\Q\\drv"] = u"C:\\WINDOWS\\System32\\drivers";
 }
+// Z: for a folder 250 units deep, as SUBST gives it: whatever lies behind Z:
+// resolves to a path of more than 256 units.
+const std::u16string kDeepFolder = std::u16string(250, u'd');
+void DriveLetterDeepInsideWindows() {
+    Get().files[u"C:\\WINDOWS\\" + kDeepFolder] = platform::kFileAttributeDirectory;
+    Get().links[u"Z:"] = u"C:\\WINDOWS\\" + kDeepFolder;
+}
+void DriveLetterDeepInsideApps() {
+    Get().files[u"C:\\Apps"] = platform::kFileAttributeDirectory;
+    Get().files[u"C:\\Apps\\" + kDeepFolder] = platform::kFileAttributeDirectory;
+    Get().links[u"Z:"] = u"C:\\Apps\\" + kDeepFolder;
+}
 void AncestorUnreadable() {
     Get().identityErrors[u"C:\\Q"] = 21;  // ERROR_NOT_READY
 }
@@ -93,6 +105,8 @@ const Alias kAliases[] = {
     {"IdentityCannotBeRead", u"C:\\Q\\locked", true, IdentityDenied},
     {"IdentityMissesAnExistingTarget", u"C:\\Q\\odd", true, IdentityMissesAnExistingTarget},
     {"AncestorCannotBeRead", u"C:\\Q\\new", true, AncestorUnreadable},
+    {"InsideWindowsThroughADriveLetterResolvedPast256Units", u"Z:\\Quillfern", true,
+     DriveLetterDeepInsideWindows},
     // The same names used for folders of the browser's own.
     {"NewFolderBehindOtherDriveLetter", u"Y:\\Program Files\\Quillfern", false, Nothing},
     {"NewFolderBehindJunction", u"C:\\Q\\apps\\Quillfern", false, Nothing},
@@ -103,6 +117,8 @@ const Alias kAliases[] = {
     {"NewFolderBesideALinkToSystem32", u"C:\\Q\\sys\\..\\Quillfern", false, Nothing},
     {"NewFolderBesideThePayload", u"C:\\Setup\\QUILLF~1\\..\\Other", false, Nothing},
     {"NewFolderOnAnotherDrive", u"K:\\Apps\\Quillfern", false, Nothing},
+    {"NewFolderThroughADriveLetterResolvedPast256Units", u"Z:\\Quillfern", false,
+     DriveLetterDeepInsideApps},
 };
 
 class AliasTest : public InstallFixture, public ::testing::WithParamInterface<Alias> {};

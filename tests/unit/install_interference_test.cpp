@@ -23,6 +23,8 @@ constexpr platform::Dword kTagMountPoint = 0xA0000003;  // junctions and mount p
 constexpr platform::Dword kTagSymbolicLink = 0xA000000C;
 constexpr platform::Dword kTagCloudPlaceholder = 0x9000101A;
 constexpr platform::Dword kTagDeduplicated = 0x80000013;
+// A name-surrogate tag of another kind: the Linux subsystem's symbolic link.
+constexpr platform::Dword kTagOtherLink = 0xA000001D;
 
 constexpr char16_t kDocuments[] = u"C:\\Users\\me\\Documents";
 constexpr char16_t kUserFile[] = u"C:\\Users\\me\\Documents\\taxes.txt";
@@ -51,9 +53,11 @@ enum class Outcome {
     Installed,
     FolderLinkRefused,
     FileLinkRefused,
+    ForeignFilesRefused,
     ClearingFailed,
     AnotherInstall,
-    ErrorCode,
+    MutexError,  // the error code's message, before anything is looked at
+    ErrorCode,   // the copy's error code
 };
 
 struct Case {
@@ -106,6 +110,20 @@ const Case kCases[] = {
          FolderLink(u"C:\\Q\\locales", 0);
      },
      u"C:\\Q", Outcome::FolderLinkRefused, u"C:\\Q\\locales"},
+    {"LinkWithAnotherNameSurrogateTag",
+     [] {
+         EarlierInstallation();
+         FolderLink(u"C:\\Q\\profile\\wsl", kTagOtherLink);
+     },
+     u"C:\\Q", Outcome::FolderLinkRefused, u"C:\\Q\\profile\\wsl"},
+    // Links whose listing shows nothing of them: where they end tells.
+    {"FolderLinkListedAsAPlainFolder",
+     [] {
+         EarlierInstallation();
+         Get().files[u"C:\\Q\\userdata"] = kFolder;
+         Get().links[u"C:\\Q\\userdata"] = kDocuments;
+     },
+     u"C:\\Q", Outcome::FolderLinkRefused, u"C:\\Q\\userdata"},
     {"LinkInsideACloudPlaceholderFolder",
      [] {
          EarlierInstallation();
@@ -129,17 +147,26 @@ const Case kCases[] = {
          Get().reparseTags[u"C:\\Q\\big.pak"] = kTagDeduplicated;
      },
      u"C:\\Q", Outcome::Installed, nullptr},
-    // Windows' delete removes its link to a file alone; Wine lists its own as
-    // a plain file, and its delete deletes the file the link reaches.
-    {"WindowsLinkToAFileIsRemovedAlone",
+    // Windows' delete removes its own link to a file alone, Wine's deletes
+    // the file the link reaches, and a Wine build may list its links either
+    // way: every link to a file is refused.
+    {"LinkToAFileWithATag",
      [] {
          EarlierInstallation();
          Get().files[u"C:\\Q\\taxes.lnk"] = kFileReparse;
          Get().reparseTags[u"C:\\Q\\taxes.lnk"] = kTagSymbolicLink;
          Get().links[u"C:\\Q\\taxes.lnk"] = kUserFile;
      },
-     u"C:\\Q", Outcome::Installed, nullptr},
-    {"WineLinkToAFile",
+     u"C:\\Q", Outcome::FileLinkRefused, u"C:\\Q\\taxes.lnk"},
+    {"LinkToAFileWithAnotherNameSurrogateTag",
+     [] {
+         EarlierInstallation();
+         Get().files[u"C:\\Q\\taxes.txt"] = kFileReparse;
+         Get().reparseTags[u"C:\\Q\\taxes.txt"] = kTagOtherLink;
+         Get().links[u"C:\\Q\\taxes.txt"] = kUserFile;
+     },
+     u"C:\\Q", Outcome::FileLinkRefused, u"C:\\Q\\taxes.txt"},
+    {"LinkToAFileListedAsAPlainFile",
      [] {
          EarlierInstallation();
          Get().files[u"C:\\Q\\profile\\taxes.txt"] = kFile;
@@ -159,14 +186,7 @@ const Case kCases[] = {
          Get().identityErrors[u"C:\\Q\\profile\\bookmarks"] = 5;
      },
      u"C:\\Q", Outcome::ClearingFailed, nullptr},
-    {"WindowsMarksItsLinksToFiles",
-     [] {
-         EarlierInstallation();
-         Get().listingHidesLinksToFiles = false;
-         Get().identityErrors[u"C:\\Q\\profile\\bookmarks"] = 5;
-     },
-     u"C:\\Q", Outcome::Installed, nullptr},
-    {"FolderWhoseFinalPathCannotBeReadUnderWine",
+    {"FolderWhoseFinalPathCannotBeRead",
      [] {
          EarlierInstallation();
          Get().identityErrors[u"C:\\Q\\profile"] = 5;
@@ -176,10 +196,33 @@ const Case kCases[] = {
      [] {
          EarlierInstallation();
          Get().finalPathKnown = false;
-         Get().listingHidesLinksToFiles = false;
          Get().identityErrors[u"C:\\Q\\profile\\bookmarks"] = 5;
      },
      u"C:\\Q", Outcome::Installed, nullptr},
+    {"ListingEndsWithAnError",
+     [] {
+         EarlierInstallation();
+         Get().listingEndErrors[u"C:\\Q\\profile"] = 59;  // ERROR_UNEXP_NET_ERR
+     },
+     u"C:\\Q", Outcome::ClearingFailed, nullptr},
+    {"PartWayInstallWhoseListingEndsWithAnError",
+     [] {
+         Get().files[u"C:\\Q"] = kFolder;
+         Get().files[u"C:\\Q\\moxalo.dll"] = kFile;
+         Get().files[u"C:\\Setup\\Quillfern\\moxalo.dll"] = kFile;
+         Get().listingEndErrors[u"C:\\Q"] = 59;
+     },
+     u"C:\\Q", Outcome::ForeignFilesRefused, nullptr},
+    // The delete cannot reach an entry whose path passes 259 units.
+    {"EntryTooDeepForTheDelete",
+     [] {
+         EarlierInstallation();
+         const std::u16string deep = u"C:\\Q\\profile\\" + std::u16string(240, u'd');
+         Get().files[deep] = kFolder;
+         Get().files[deep + u"\\cache"] = kFolder;
+         Get().files[deep + u"\\cache\\entry"] = kFile;
+     },
+     u"C:\\Q", Outcome::ClearingFailed, nullptr},
     {"EarlierInstallationThatCannotBeListed",
      [] {
          EarlierInstallation();
@@ -200,12 +243,19 @@ const Case kCases[] = {
          Get().installMutex = MutexHolder::UserWithoutAccess;
      },
      u"C:\\Q", Outcome::AnotherInstall, nullptr},
+    // Errors of their own, not another install.
     {"MutexCannotBeMade",
      [] {
          EarlierInstallation();
          Get().installMutex = MutexHolder::NoneCanBeMade;
      },
-     u"C:\\Q", Outcome::AnotherInstall, nullptr},
+     u"C:\\Q", Outcome::MutexError, u"1450"},
+    {"MutexNameTakenByAnEvent",
+     [] {
+         EarlierInstallation();
+         Get().installMutex = MutexHolder::NameTakenByAnEvent;
+     },
+     u"C:\\Q", Outcome::MutexError, u"6"},
     {"MutexAbandonedByAnInstallThatDied",
      [] {
          EarlierInstallation();
@@ -244,6 +294,15 @@ TEST_P(InstallInterferenceTest, NothingOutsideTheTargetIsLostAndNoBrokenInstallS
     EXPECT_EQ(std::vector<std::u16string>{u"Global\\QuillfernSetupInstall"}, Get().mutexNames);
     EXPECT_EQ(0, Get().ownedMutexes);
     EXPECT_EQ(0, Get().openMutexHandles);
+    // Every delete, copy and registry call while the mutex was owned; no box
+    // while it was: a box nobody answers must not hold off other installs.
+    for (const auto& operation : Get().fileOperations) EXPECT_TRUE(operation.mutexOwned);
+    for (const auto& box : Get().messageBoxes) EXPECT_FALSE(box.mutexOwned);
+    if (!registry_model::Calls().empty()) {
+        EXPECT_EQ(0, Get().registryCallsWhenOwned);
+        EXPECT_EQ(static_cast<long>(registry_model::Calls().size()),
+                  Get().registryCallsWhenReleased);
+    }
 
     if (installed) {
         EXPECT_TRUE(Get().messageBoxes.empty());
@@ -274,6 +333,21 @@ TEST_P(InstallInterferenceTest, NothingOutsideTheTargetIsLostAndNoBrokenInstallS
             EXPECT_EQ(kClearingFailed, box.text);
             EXPECT_EQ(u"Quillfern Setup", box.caption);
             EXPECT_EQ(0u, box.type);
+            break;
+        case Outcome::ForeignFilesRefused:
+            EXPECT_EQ(u"Quillfern Setup will not use this folder:\n" + std::u16string(c.target) +
+                          u"\nInstalling removes the folder with everything in it, and this "
+                          u"folder holds files that are not an earlier installation of "
+                          u"Quillfern. Choose a new or empty folder, or the folder of an "
+                          u"earlier installation.",
+                      box.text);
+            EXPECT_EQ(0x10u, box.type);
+            break;
+        case Outcome::MutexError:
+            EXPECT_EQ(u"Error. Win32 error code is " + std::u16string(c.detail), box.text);
+            EXPECT_EQ(u"Error", box.caption);
+            EXPECT_EQ(0x10u, box.type);
+            EXPECT_TRUE(CallsStartingWith({"GetFileAttributesW", "GetCurrentDirectoryW"}).empty());
             break;
         case Outcome::AnotherInstall:
             EXPECT_EQ(kAnotherInstall, box.text);

@@ -87,12 +87,20 @@ Dword GetFileIdentityW(const char16_t* path, FileIdentity* identity) {
 
 // GetFinalPathNameByHandleW came with Windows Vista: looked up, so that the
 // program still loads on Windows XP.
-Dword GetFinalPathNameW(const char16_t* path, char16_t* buffer, Dword bufferUnits) {
+using FinalPathNameFunction = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
+FinalPathNameFunction FinalPathName() {
     HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
-    if (kernel == nullptr) return 0;
-    using FinalPathName = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
-    auto finalPathName = reinterpret_cast<FinalPathName>(
+    if (kernel == nullptr) return nullptr;
+    return reinterpret_cast<FinalPathNameFunction>(
         reinterpret_cast<void*>(::GetProcAddress(kernel, "GetFinalPathNameByHandleW")));
+}
+
+bool CanReadFinalPaths() {
+    return FinalPathName() != nullptr;
+}
+
+Dword GetFinalPathNameW(const char16_t* path, char16_t* buffer, Dword bufferUnits) {
+    const FinalPathNameFunction finalPathName = FinalPathName();
     if (finalPathName == nullptr) return 0;
     HANDLE file = OpenForIdentity(path);
     if (file == INVALID_HANDLE_VALUE) return 0;
@@ -124,12 +132,6 @@ void CopyFound(const WIN32_FIND_DATAW& found, FindData* data) {
     for (int i = 0; i < MAX_PATH; ++i) data->name[i] = static_cast<char16_t>(found.cFileName[i]);
 }
 }  // namespace
-
-// Wine's ntdll exports its version; Windows' does not.
-bool ListingHidesLinksToFiles() {
-    HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-    return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
 
 FindHandle FindFirstFileW(const char16_t* pattern, FindData* data) {
     WIN32_FIND_DATAW found;

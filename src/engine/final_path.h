@@ -1,0 +1,37 @@
+// Where a path ends: the path Windows reached when it opened it, every link,
+// junction, mount point and drive letter followed, upper-cased as Windows
+// compares names. A resolved path can be far longer than the text that
+// reached it (a drive letter or a link that leads deep into another folder),
+// so the buffer holds the longest path Windows takes.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/owners.h"
+
+class FinalPath {
+  public:
+    // 32,767 units and the terminator: the most any "\\?\" path can have.
+    static constexpr std::size_t kCapacityUnits = 32768;
+
+    FinalPath();
+    FinalPath(const FinalPath&) = delete;
+    FinalPath& operator=(const FinalPath&) = delete;
+
+    // Reads where path ends. False when it cannot be opened, when this
+    // Windows cannot tell (Windows XP) or when no memory was left for the
+    // buffer; the text is then empty.
+    bool Read(const char16_t* path);
+    // Appends "\NAME", upper-cased: where an entry named name ends if it is
+    // no link. False when it does not fit (the text is then unchanged).
+    bool AppendEntry(const char16_t* name);
+    void Truncate(std::size_t units);
+
+    std::size_t LengthUnits() const;
+    const char16_t* Get() const;
+    // For a caller that cuts the text in place (never longer).
+    char16_t* Data();
+
+  private:
+    platform::HeapBlock<char16_t> units_;
+};
