@@ -89,6 +89,17 @@ seed_deep_target() {
     qf_expect_eq "seeded path length" "$3" "$(windows_length "$file")"
     must_remain=$file
 }
+# A folder whose own path passes 259 characters, beside files the delete
+# would have reached first.
+seed_deep_folder() {
+    earlier_installation "$1"
+    mkdir -p "$1/profile"
+    printf 'bookmarks\n' >"$1/profile/bookmarks"
+    local dir="$1/profile"
+    while [ "$(windows_length "$dir")" -le 259 ]; do dir="$dir/dddddddddd"; done
+    mkdir -p "$dir"
+    qf_expect_eq "seeded: a folder deeper than 259" yes "$([ "$(windows_length "$dir")" -gt 259 ] && echo yes)"
+}
 seed_deep_payload() {
     local file
     file=$(deep_file "$payload" ${#2} "$3")
@@ -164,8 +175,10 @@ files_cleanup() {
 # The version decides the copy's source: the payload's contents ("\*") from
 # Windows Vista on, the payload folder itself before.
 # What Wine 8 does here: its delete removes read-only, hidden and system files
-# and paths of up to 259 characters, and fails (so the clearing fails) on a
-# longer one; a file held open without sharing fails it too. Its copy takes
+# and paths of up to 259 characters, and fails part-way on a longer one, so
+# the program stops before it deletes anything where an entry's path is
+# longer (the whole target stays as it was); a file held open without
+# sharing fails the delete too. Its copy takes
 # names outside the BMP and combining marks unchanged, copies empty folders
 # and zero-byte files, and for an empty payload reports success having
 # copied nothing; a payload file whose path in the target would have 259
@@ -206,6 +219,11 @@ while IFS='|' read -r label version target seed argument outcome; do
             qf_expect_eq "message boxes" "Quillfern Setup|$(foreign_files_message "$target")" "$ADV_BOXES"
             adv_expect_same "target untouched" "$target_before" "$target_after"
             ;;
+        stopped)
+            qf_expect_eq "exit code" 2 "$ADV_EXIT"
+            qf_expect_eq "message boxes" "$clearing_failed" "$ADV_BOXES"
+            adv_expect_same "target untouched" "$target_before" "$target_after"
+            ;;
         clearing)
             qf_expect_eq "exit code" 2 "$ADV_EXIT"
             qf_expect_eq "message boxes" "$clearing_failed" "$ADV_BOXES"
@@ -219,7 +237,8 @@ while IFS='|' read -r label version target seed argument outcome; do
 done <<CASES
 read-only, hidden and system files in the target|win10|C:\Q\target|seed_attributes||installed
 target paths of 259 characters|win10|C:\Q\target|seed_deep_target|259|installed
-a target path of 260 characters|win10|C:\Q\target|seed_deep_target|260|clearing
+a target path of 260 characters|win10|C:\Q\target|seed_deep_target|260|stopped
+a folder more than 259 characters deep in the target|win10|C:\Q\target|seed_deep_folder||stopped
 payload paths of 258 characters in the target|win10|C:\Q\deep payload target|seed_deep_payload|258|installed
 a payload path of 259 characters in the target|win10|C:\Q\deep payload target|seed_deep_payload|259|refused-206
 names outside the BMP and with combining marks|win10|C:\Q\target|seed_unicode||installed
