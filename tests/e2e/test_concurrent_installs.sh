@@ -6,7 +6,9 @@
 # and the message (on a hidden station without a box), and the first ends
 # installed with exactly the payload in the target; a third install then
 # runs. A mutex held by another process refuses an install before it touches
-# anything; one left abandoned by a process that died is taken over.
+# anything; one left abandoned by a process that died is taken over. An
+# install lets the mutex go before it shows a failure: while its box waits
+# for OK, another install runs.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/adversarial_lib.sh"
 adv_start "installs at the same time" concurrent-installs
@@ -130,3 +132,16 @@ qf_expect_eq "exit code" 1 "$ADV_EXIT"
 qf_expect_eq "message boxes" "" "$ADV_BOXES"
 qf_expect_eq "the target holds exactly the payload" "$(qf_files "$QF_SETUP_DIR\\Quillfern")" "$(qf_files "$target")"
 stop_holder
+
+adv_case "a failure box that nobody answers holds up no other install"
+qf_reset
+# Refused, and its box waits for OK while the second install runs.
+qf_start_setup --silent '--path=C:\windows'
+box=$(qf_message_box --wait 60)
+qf_expect_eq "the first shows its refusal" "$(protected_folder_message 'C:\windows')" "$(sed -n 's/^text=//p' <<<"$box")"
+adv_run_setup --silent "--path=$target"
+qf_expect_eq "exit code of the second install" 1 "$ADV_EXIT"
+qf_expect_eq "message boxes of the second" "" "$ADV_BOXES"
+qf_message_box --press 1 >/dev/null
+qf_wait_setup
+qf_expect_eq "exit code of the first, once its box is answered" 2 "$QF_EXIT"
