@@ -38,8 +38,8 @@ qf_windows_tests() {
     fi
     echo "=== the Wine tests in an emulated Debian machine: ${reason:-QF_WINE_VM=1 asks for it}"
     # Wine there starts programs several times slower: every time limit grows
-    # with it. The prefixes live in the machine's memory, where Wine makes and
-    # uses them several times faster than through the shared folder.
+    # with it. The prefixes live on the machine's own disk, where Wine makes
+    # and uses them several times faster than through the shared folder.
     (
         export QF_WINE_TIME_SCALE=${QF_WINE_TIME_SCALE:-5} QF_VM_LOCAL=build/windows-tests/wine
         qf_vm_run "$PWD" "${QF_WINE_VM_LIMIT:-4800}" \

@@ -121,15 +121,24 @@ if [ -n "$dir" ]; then
     mkdir -p "$dir" || fail "cannot make $dir"
     mount -t 9p -o "$opts" share "$dir" || fail "cannot mount the shared folder at $dir"
 fi
-# Folders of the share covered with guest RAM for this run: Wine prefixes
-# there are some 3-4 times faster to make than through 9p.
+# Folders of the share kept in the guest for this run, on its scratch disk
+# (the second one): Wine prefixes there are some 3-4 times faster to make
+# than through 9p, and the guest's memory caches them. An ext4 file system,
+# not tmpfs: Wine keeps the hidden and system attributes in extended
+# attributes, which this kernel's tmpfs does not store (attrib +h would be
+# lost without an error), and this kernel has no loop devices to put one in
+# memory.
+local_count=0
 while IFS= read -r local_dir; do
     [ -n "$local_dir" ] || continue
-    # Sized past tmpfs's default of half the memory: the test run's four
-    # prefixes take some 3 GB (a 64-bit one holds both halves of Wine's
-    # libraries), and tmpfs takes memory only for what it holds.
-    mkdir -p "$local_dir" && mount -t tmpfs -o mode=755,size=80% tmpfs "$local_dir" \
-        || fail "cannot cover $local_dir with guest RAM"
+    if [ "$local_count" -eq 0 ]; then
+        mkdir -p /run/qf-scratch && mkfs.ext4 -q -F -O ^has_journal /dev/vdb &&
+            mount /dev/vdb /run/qf-scratch || fail "cannot make the scratch disk"
+    fi
+    local_count=$((local_count + 1))
+    mkdir -p "$local_dir" "/run/qf-scratch/$local_count" &&
+        mount --bind "/run/qf-scratch/$local_count" "$local_dir" && chmod 755 "$local_dir" \
+        || fail "cannot keep $local_dir in the guest"
 done <"$ctl/local"
 # Raw, so the output reaches the host byte for byte (no \r added). The job
 # writes into a pipe, not the tty, as it would under ctest on the host: Wine's
@@ -249,6 +258,13 @@ _qf_vm_launch() {
     else
         drive="file=${image//,/,,}/disk.raw,format=raw,if=virtio"
     fi
+    # A scratch disk for the folders kept in the guest (QF_VM_LOCAL): it takes
+    # host space only for what the guest writes, and goes with the run.
+    local scratch=()
+    if [ -s "$ctl/local" ]; then
+        qemu-img create -q -f qcow2 "$ctl/scratch.qcow2" 16G >/dev/null 2>>"$ctl/qemu.err" || return 1
+        scratch=(-drive "file=${ctl//,/,,}/scratch.qcow2,format=qcow2,if=virtio,cache=unsafe")
+    fi
     local share=()
     # QEMU's option syntax needs a comma in a path doubled.
     [ -n "$dir" ] && share=(-virtfs "local,path=${dir//,/,,},mount_tag=share,security_model=passthrough,multidevs=remap")
@@ -263,7 +279,7 @@ _qf_vm_launch() {
         -display none -monitor none -nic none -no-reboot \
         -kernel "$image/vmlinuz" -initrd "$image/initrd.img" \
         -append "root=/dev/vda rw console=ttyS0 quiet loglevel=3 panic=-1 init=/sbin/qf-init" \
-        -drive "$drive" \
+        -drive "$drive" "${scratch[@]}" \
         -virtfs "local,path=${ctl//,/,,},mount_tag=qfctl,security_model=passthrough" \
         "${share[@]}" \
         -serial "file:$ctl/console.log" \
