@@ -25,18 +25,19 @@ bool FinalPath::Read(const char16_t* path) {
 }
 
 bool FinalPath::AppendEntry(const char16_t* name) {
+    if (units_.Get() == nullptr) return false;
     char16_t* const units = Data();
     const std::size_t start = text::Length(units);
-    if (units_.Get() == nullptr || start + 1 + text::Length(name) + 1 > kCapacityUnits) {
+    // A root ("\\?\C:\") ends with its backslash already.
+    const bool fits = (start > 0 && units[start - 1] == u'\\') ||
+                      text::AppendBounded(units, kCapacityUnits, u"\\");
+    const std::size_t nameStart = text::Length(units);
+    if (!fits || !text::AppendBounded(units, kCapacityUnits, name)) {
+        units[start] = 0;
         return false;
     }
-    std::size_t at = start;
-    // A root ("\\?\C:\") ends with its backslash already.
-    if (at == 0 || units[at - 1] != u'\\') units[at++] = u'\\';
-    const std::size_t nameStart = at;
-    while (*name != 0) units[at++] = *name++;
-    units[at] = 0;
-    platform::CharUpperBuffW(units + nameStart, static_cast<platform::Dword>(at - nameStart));
+    platform::CharUpperBuffW(units + nameStart,
+                             static_cast<platform::Dword>(text::Length(units) - nameStart));
     return true;
 }
 
