@@ -10,11 +10,20 @@ char16_t g_noText[1] = {0};
 FinalPath::FinalPath() : units_(kCapacityUnits * sizeof(char16_t)) {}
 
 bool FinalPath::Read(const char16_t* path) {
+    const platform::OpenedFile file(path, 0);
+    if (!file.IsOpen()) {
+        Data()[0] = 0;
+        return false;
+    }
+    return Read(file.Get());
+}
+
+bool FinalPath::Read(platform::FileHandle file) {
     char16_t* const units = Data();
     units[0] = 0;
     if (units_.Get() == nullptr) return false;
-    const platform::Dword read =
-        platform::GetFinalPathNameW(path, units, static_cast<platform::Dword>(kCapacityUnits));
+    const platform::Dword read = platform::GetFinalPathNameByHandleW(
+        file, units, static_cast<platform::Dword>(kCapacityUnits));
     if (read == 0 || read >= kCapacityUnits) {
         units[0] = 0;
         return false;

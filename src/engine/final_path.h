@@ -18,10 +18,12 @@ class FinalPath {
     FinalPath(const FinalPath&) = delete;
     FinalPath& operator=(const FinalPath&) = delete;
 
-    // Reads where path ends. False when it cannot be opened, when this
-    // Windows cannot tell (Windows XP) or when no memory was left for the
-    // buffer; the text is then empty.
+    // Reads where path ends, opening it without asking for any access. False
+    // when it cannot be opened, when this Windows cannot tell (Windows XP) or
+    // when no memory was left for the buffer; the text is then empty.
     bool Read(const char16_t* path);
+    // The same for a file or folder already open.
+    bool Read(platform::FileHandle file);
     // Appends "\NAME", upper-cased: where an entry named name ends if it is
     // no link. False when it does not fit (the text is then unchanged).
     bool AppendEntry(const char16_t* name);

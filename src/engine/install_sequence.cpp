@@ -1,12 +1,14 @@
 #include "engine/install_sequence.h"
 
+#include "engine/clearing_guard.h"
+#include "engine/clearing_look.h"
+#include "engine/copy_check.h"
+#include "engine/drive_space.h"
 #include "engine/emoji_font.h"
 #include "engine/payload_check.h"
 #include "engine/setup_messages.h"
 #include "engine/shortcuts.h"
 #include "engine/target_contents.h"
-#include "engine/clearing_guard.h"
-#include "engine/target_links.h"
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/owners.h"
@@ -188,19 +190,21 @@ bool LocatePayload(InstallPaths& paths, Failure& failure) {
 }
 
 // The shell's delete follows a link into what it reaches, and stops part-way
-// at what it cannot list, reach or open: the folder to clear is looked
-// through first.
-bool CheckLinks(const char16_t* target, Failure& failure) {
-    switch (FindLinkInTree(target, failure.link)) {
-        case LinkSearch::NoLink:
+// at what it cannot list, reach, open or remove: the folder to clear is
+// looked through first. findings.fileBytes: what the clearing frees.
+bool CheckClearing(const char16_t* target, ClearingFindings& findings, Failure& failure) {
+    const ClearingLook look = LookBeforeClearing(target, findings);
+    switch (look) {
+        case ClearingLook::Clearable:
             return true;
-        case LinkSearch::FolderLink:
-            return Fail(failure, FailureKind::FolderLink);
-        case LinkSearch::FileLink:
-            return Fail(failure, FailureKind::FileLink);
-        case LinkSearch::FolderUnlistable:
-        case LinkSearch::PathTooDeep:
-        case LinkSearch::EntryUnopenable:
+        case ClearingLook::FolderLink:
+        case ClearingLook::FileLink:
+            failure.link.Assign(findings.link.Get());
+            return Fail(failure, look == ClearingLook::FolderLink ? FailureKind::FolderLink
+                                                                  : FailureKind::FileLink);
+        case ClearingLook::FolderUnlistable:
+        case ClearingLook::PathTooDeep:
+        case ClearingLook::EntryHeld:
             break;
     }
     return Fail(failure, FailureKind::ClearingFailed);
@@ -208,8 +212,9 @@ bool CheckLinks(const char16_t* target, Failure& failure) {
 
 // Everything that refuses the install, before anything is touched: the
 // target may be cleared, the clearing will not be led astray or stop
-// part-way, and the payload can be installed whole there. What fails after
-// the clearing costs the user the installation they have.
+// part-way, and the payload can be installed whole there, in its paths and
+// in the room of the target's drive. What fails after the clearing costs the
+// user the installation they have.
 bool CheckTarget(const InstallPaths& paths, Failure& failure) {
     std::size_t fullTargetUnits = 0;
     const char16_t* target = paths.targetList.Get();
@@ -225,13 +230,21 @@ bool CheckTarget(const InstallPaths& paths, Failure& failure) {
     if (!MayClearTarget(target, paths.payloadFolder.Get())) {
         return Fail(failure, FailureKind::ForeignFiles);
     }
+    ClearingFindings findings;
     const bool targetExists =
         platform::GetFileAttributesW(target) != platform::kInvalidFileAttributes;
-    if (targetExists && !CheckLinks(target, failure)) return false;
+    if (targetExists && !CheckClearing(target, findings, failure)) return false;
+    // Without a reading of the drive the copy's own result decides.
+    DriveSpace space = {0, 0};
+    const bool spaceKnown = ReadDriveSpace(target, space);
     // The payload's files land at the target's full path, however short the
     // target's text is.
-    const platform::Dword payloadError = CheckPayload(paths.payloadFolder.Get(), fullTargetUnits);
-    return payloadError == 0 || FailWithCode(failure, payloadError);
+    std::uint64_t payloadBytes = 0;
+    const platform::Dword payloadError =
+        CheckPayload(paths.payloadFolder.Get(), fullTargetUnits, space.clusterBytes, payloadBytes);
+    if (payloadError != 0) return FailWithCode(failure, payloadError);
+    return !spaceKnown || payloadBytes <= space.freeBytes + findings.fileBytes ||
+           FailWithCode(failure, platform::kErrorDiskFull);
 }
 
 // Removes the target folder with everything in it; a file held open or
@@ -253,18 +266,16 @@ bool ClearTarget(const InstallPaths& paths, Failure& failure) {
     return cleared || Fail(failure, FailureKind::ClearingFailed);
 }
 
-// The copy creates the target folder with the payload's contents. Its
-// success is not enough: Wine's shell copy reports success for a share it
-// cannot reach, having written nothing, and a virus scanner may take the
-// browser away as soon as it lands. Without the browser the install is
-// broken, whatever the copy said.
+// The copy creates the target folder with the payload's contents; only the
+// whole payload found there is an installation.
 bool CopyPayload(const InstallPaths& paths, Failure& failure) {
     const platform::FileOperation copy = {platform::kFoCopy, paths.sourceList.Get(),
                                           paths.targetList.Get(), kFileOperationFlags};
     if (platform::SHFileOperationW(copy) != 0)
         return FailWithCode(failure, platform::GetLastError());
-    const platform::Dword browserError = FindBrowserIn(paths.targetList.Get());
-    return browserError == 0 || FailWithCode(failure, browserError);
+    const platform::Dword copyError =
+        CheckCopiedPayload(paths.payloadFolder.Get(), paths.targetList.Get());
+    return copyError == 0 || FailWithCode(failure, copyError);
 }
 
 // Registration, font and shortcuts: nothing here can fail the install, and

@@ -1,5 +1,6 @@
 #include "engine/payload_check.h"
 
+#include "engine/drive_space.h"
 #include "platform/files.h"
 #include "platform/owners.h"
 #include "platform/product_texts.h"
@@ -19,10 +20,21 @@ bool IsFolder(platform::Dword attributes) {
            (attributes & platform::kFileAttributeDirectory) != 0;
 }
 
+// One walk through the payload: where its entries land and what they take.
+struct PayloadWalk {
+    std::size_t payloadUnits;      // the payload folder's path
+    std::size_t targetUnits;       // the target's full path
+    platform::Dword clusterBytes;  // the target drive's
+    std::uint64_t bytes;
+};
+
 // Walks folder (a path inside the payload) whose entries land in the target
-// at targetUnits plus their path relative to the payload. Each level adds at
-// least two units to the path, so the depth is bounded by the path limit.
-bool EverythingFits(const PathBuffer& folder, std::size_t payloadUnits, std::size_t targetUnits) {
+// at targetUnits plus their path relative to the payload, adding what each
+// file and folder takes on the target's drive. Each level adds at least two
+// units to the path, so the depth is bounded by the path limit.
+bool EverythingFits(const PathBuffer& folder, PayloadWalk& walk) {
+    // Most file systems give a folder a cluster of its own.
+    walk.bytes += walk.clusterBytes;
     PathBuffer pattern;
     if (!pattern.Assign(folder.Get()) || !pattern.Append(u"\\*")) return false;
     platform::FindData found;
@@ -32,11 +44,14 @@ bool EverythingFits(const PathBuffer& folder, std::size_t payloadUnits, std::siz
     do {
         if (platform::IsDotEntry(found.name)) continue;
         PathBuffer entry;
-        fits = entry.Assign(folder.Get()) && entry.Append(u"\\") && entry.Append(found.name) &&
-               entry.LengthUnits() <= kLongestPathUnits &&
-               targetUnits + (entry.LengthUnits() - payloadUnits) <= kLongestCopiedPathUnits;
+        fits =
+            entry.Assign(folder.Get()) && entry.Append(u"\\") && entry.Append(found.name) &&
+            entry.LengthUnits() <= kLongestPathUnits &&
+            walk.targetUnits + (entry.LengthUnits() - walk.payloadUnits) <= kLongestCopiedPathUnits;
         if (fits && IsFolder(found.attributes)) {
-            fits = EverythingFits(entry, payloadUnits, targetUnits);
+            fits = EverythingFits(entry, walk);
+        } else {
+            walk.bytes += OnDrive(found.sizeBytes, walk.clusterBytes);
         }
     } while (fits && listing.Next(&found));
     return fits;
@@ -44,7 +59,9 @@ bool EverythingFits(const PathBuffer& folder, std::size_t payloadUnits, std::siz
 
 }  // namespace
 
-platform::Dword CheckPayload(const char16_t* payloadFolder, std::size_t targetUnits) {
+platform::Dword CheckPayload(const char16_t* payloadFolder, std::size_t targetUnits,
+                             platform::Dword clusterBytes, std::uint64_t& payloadBytes) {
+    payloadBytes = 0;
     if (!IsFolder(platform::GetFileAttributesW(payloadFolder))) return platform::kErrorPathNotFound;
 
     // Without the browser the install would leave a folder that cannot run
@@ -60,8 +77,8 @@ platform::Dword CheckPayload(const char16_t* payloadFolder, std::size_t targetUn
 
     PathBuffer folder;
     folder.Assign(payloadFolder);
-    if (!EverythingFits(folder, folder.LengthUnits(), targetUnits)) {
-        return platform::kErrorFilenameExcedRange;
-    }
+    PayloadWalk walk = {folder.LengthUnits(), targetUnits, clusterBytes, 0};
+    if (!EverythingFits(folder, walk)) return platform::kErrorFilenameExcedRange;
+    payloadBytes = walk.bytes;
     return 0;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/types.h"
 
@@ -12,5 +13,8 @@
 // ERROR_FILE_NOT_FOUND (2) when it holds no browser ("moxalo.exe"),
 // ERROR_FILENAME_EXCED_RANGE (206) when some entry's path would not fit 259
 // characters in the payload or 258 in the target (the shell's copy leaves
-// such files out and still reports success).
-platform::Dword CheckPayload(const char16_t* payloadFolder, std::size_t targetUnits);
+// such files out and still reports success). payloadBytes is what the
+// payload takes on a drive of clusterBytes (0: its bytes alone): each file
+// rounded up to whole clusters, and a cluster for each folder.
+platform::Dword CheckPayload(const char16_t* payloadFolder, std::size_t targetUnits,
+                             platform::Dword clusterBytes, std::uint64_t& payloadBytes);

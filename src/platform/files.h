@@ -17,6 +17,14 @@ struct FileOperation {
 int SHFileOperationW(const FileOperation& operation);
 
 Dword GetFileAttributesW(const char16_t* path);
+// GetFileAttributesExW: a file's or folder's attributes and a file's size.
+// Returns nonzero on success; the caller reads GetLastError() after a
+// failure.
+struct FileAttributeData {
+    Dword attributes;
+    std::uint64_t sizeBytes;
+};
+int GetFileAttributesExW(const char16_t* path, FileAttributeData* data);
 // Returns nonzero on success; the caller reads GetLastError() right after.
 int RemoveDirectoryW(const char16_t* path);
 int MoveFileExW(const char16_t* from, const char16_t* to, Dword flags);
@@ -34,6 +42,17 @@ Dword GetEnvironmentVariableW(const char16_t* name, char16_t* buffer, Dword buff
 
 // path: a buffer of kMaxPathUnits. Owner and token are always null, flags 0.
 HResult SHGetFolderPathW(int csidl, char16_t* path);
+
+// The root of the volume that holds path ("C:\", "\\server\share\", or a
+// folder a volume is mounted on), with a trailing backslash. Returns nonzero
+// on success.
+int GetVolumePathNameW(const char16_t* path, char16_t* root, Dword rootUnits);
+// The geometry of the volume whose root is root: a cluster is
+// sectorsPerCluster * bytesPerSector bytes. Returns nonzero on success.
+int GetDiskFreeSpaceW(const char16_t* root, Dword* sectorsPerCluster, Dword* bytesPerSector);
+// The bytes free to this user (quotas counted) on the volume that holds the
+// existing folder. Returns nonzero on success.
+int GetDiskFreeSpaceExW(const char16_t* folder, std::uint64_t* freeBytesToCaller);
 
 }  // namespace platform
 
@@ -58,12 +77,26 @@ inline bool operator==(const FileIdentity& a, const FileIdentity& b) {
 // the call that failed: 2 or 3 when nothing is there.
 Dword GetFileIdentityW(const char16_t* path, FileIdentity* identity);
 
-// The path Windows reached when it opened path, every link, junction, mount
-// point and drive letter followed (GetFinalPathNameByHandleW: "\\?\C:\..." or
-// "\\?\UNC\server\share\..."). Returns the length written, the needed size
-// when the buffer is too small, or 0 when the path cannot be opened or this
-// Windows cannot tell (Windows XP).
-Dword GetFinalPathNameW(const char16_t* path, char16_t* buffer, Dword bufferUnits);
+// An existing file or folder opened by CreateFileW, following every link,
+// junction and mount point, with backup semantics so that a folder opens
+// too, and sharing reading, writing and deleting with every other open.
+struct FileTag;
+using FileHandle = FileTag*;
+// access: 0 (none), or kDelete with kFileWriteData, as the look before the
+// clearing asks. Null on failure, with the last-error code set:
+// ERROR_SHARING_VIOLATION (32) when another open does not share what access
+// asks for, or when a running program's image or a loaded library is opened
+// for writing; ERROR_ACCESS_DENIED (5) when this user may not have it, or a
+// read-only file is opened for writing.
+FileHandle OpenExistingW(const char16_t* path, Dword access);
+void CloseFile(FileHandle file);
+
+// The path Windows reached when it opened the file, every link, junction,
+// mount point and drive letter followed (GetFinalPathNameByHandleW:
+// "\\?\C:\..." or "\\?\UNC\server\share\..."). Returns the length
+// written, the needed size when the buffer is too small, or 0 when this
+// Windows cannot tell (Windows XP) or the call failed.
+Dword GetFinalPathNameByHandleW(FileHandle file, char16_t* buffer, Dword bufferUnits);
 // Whether this Windows can tell final paths at all: Windows Vista and later,
 // and every Wine.
 bool CanReadFinalPaths();
@@ -87,6 +120,7 @@ struct FindData {
     // one (kFileAttributeReparsePoint); 0 otherwise. Wine has given 0 for its
     // symbolic links to folders, and lists its links to files as plain files.
     Dword reparseTag;
+    std::uint64_t sizeBytes;  // a file's size; 0 for a folder
     char16_t name[kMaxPathUnits];
 };
 struct FindTag;

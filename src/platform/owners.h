@@ -1,6 +1,6 @@
 // Scoped owners of what the platform layer hands out: a registry key, a
 // process-heap block, a COM interface, the thread's COM initialisation, a
-// folder listing and a named mutex.
+// folder listing, an open file and a named mutex.
 // Each releases what it holds exactly once, when it goes out of scope, on
 // every return path. None can be copied, so a resource has one owner; where
 // several owners live in one scope they go in the reverse order of their
@@ -163,6 +163,24 @@ class FolderListing {
     FindHandle find_;
     bool empty_ = false;
     bool reachedEnd_ = false;
+};
+
+// An existing file or folder opened with OpenExistingW, or none; closed when
+// the owner goes.
+class OpenedFile {
+  public:
+    OpenedFile(const char16_t* path, Dword access) : file_(platform::OpenExistingW(path, access)) {}
+    OpenedFile(const OpenedFile&) = delete;
+    OpenedFile& operator=(const OpenedFile&) = delete;
+    ~OpenedFile() {
+        if (file_ != nullptr) platform::CloseFile(file_);
+    }
+
+    bool IsOpen() const { return file_ != nullptr; }
+    FileHandle Get() const { return file_; }
+
+  private:
+    FileHandle file_;
 };
 
 // A named mutex this thread owns for the owner's scope, if it can have it at

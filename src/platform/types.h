@@ -42,7 +42,10 @@ constexpr Long kErrorAccessDenied = 5;
 constexpr Long kErrorInvalidHandle = 6;
 constexpr Long kErrorNotEnoughMemory = 8;
 constexpr Long kErrorNoMoreFiles = 18;
+constexpr Long kErrorWriteFault = 29;
+constexpr Long kErrorSharingViolation = 32;
 constexpr Long kErrorInvalidParameter = 87;
+constexpr Long kErrorDiskFull = 112;
 constexpr Long kErrorDirNotEmpty = 145;
 constexpr Long kErrorFilenameExcedRange = 206;
 constexpr Long kErrorMoreData = 234;
@@ -60,11 +63,15 @@ constexpr std::size_t kMaxPathUnits = 260;
 
 // Files.
 constexpr Dword kInvalidFileAttributes = 0xFFFFFFFFu;
+constexpr Dword kFileAttributeReadOnly = 0x1;
 constexpr Dword kFileAttributeDirectory = 0x10;
 constexpr Dword kFileAttributeReparsePoint = 0x400;
 // The bit of a reparse tag that says the point names another file or folder
 // (IsReparseTagNameSurrogate): junctions, mount points, symbolic links.
 constexpr Dword kReparseTagNameSurrogate = 0x20000000;
+// Access rights of an open file.
+constexpr Dword kDelete = 0x00010000;
+constexpr Dword kFileWriteData = 0x2;
 constexpr Dword kMoveFileReplaceExisting = 1;
 constexpr Dword kMoveFileCopyAllowed = 2;
 

@@ -1,5 +1,6 @@
 // Fakes of the file, folder and shell file-operation services
 // (platform/files.h) over a scripted set of folders and files.
+#include <algorithm>
 #include <vector>
 
 #include "platform/files.h"
@@ -32,10 +33,21 @@ bool SamePath(const std::u16string& a, const std::u16string& b) {
     return !less(a, b) && !less(b, a);
 }
 
+std::uint64_t OnDrive(std::uint64_t bytes) {
+    const std::uint64_t cluster = Get().clusterBytes;
+    return (bytes + cluster - 1) / cluster * cluster;
+}
+
+std::uint64_t SizeOf(const std::u16string& path) {
+    const auto found = Get().fileSizes.find(path);
+    return found != Get().fileSizes.end() ? found->second : 0;
+}
+
 // The folder and everything under it, and, through every folder link met on
 // the way and every link to a file that is listed as a plain file (Wine's),
-// what the link reaches.
-void DeleteTree(const std::u16string& folder) {
+// what the link reaches. False when it stopped at a held file, with what came
+// before it gone.
+bool DeleteTree(const std::u16string& folder) {
     State& state = Get();
     std::vector<std::u16string> reached;
     for (auto it = state.files.begin(); it != state.files.end();) {
@@ -43,15 +55,21 @@ void DeleteTree(const std::u16string& folder) {
             ++it;
             continue;
         }
+        if (state.heldFiles.count(it->first) != 0) return false;
         const auto link = state.links.find(it->first);
         const bool folder = (it->second & platform::kFileAttributeDirectory) != 0;
         const bool reparse = (it->second & platform::kFileAttributeReparsePoint) != 0;
         if (link != state.links.end() && (folder || !reparse)) {
             reached.push_back(link->second);
         }
+        state.freeBytes += folder ? state.clusterBytes : OnDrive(SizeOf(it->first));
+        state.fileSizes.erase(it->first);
         it = state.files.erase(it);
     }
-    for (const std::u16string& other : reached) DeleteTree(other);
+    for (const std::u16string& other : reached) {
+        if (!DeleteTree(other)) return false;
+    }
+    return true;
 }
 
 // The payload's files ("<payload>\*", or the payload folder itself as
@@ -60,15 +78,30 @@ void CopyTree(std::u16string from, const std::u16string& to) {
     State& state = Get();
     if (from.size() >= 2 && from.compare(from.size() - 2, 2, u"\\*") == 0)
         from.resize(from.size() - 2);
-    std::vector<std::pair<std::u16string, platform::Dword>> copied;
+    state.freeBytes -= std::min(state.freeBytes, state.bytesTakenDuringCopy);
+    struct Copied {
+        std::u16string path;
+        platform::Dword attributes;
+        std::uint64_t size;
+    };
+    std::vector<Copied> copied = {{to, platform::kFileAttributeDirectory, 0}};
     for (const auto& file : state.files) {
         if (!IsUnder(file.first, from)) continue;
         const std::u16string inside = file.first.substr(from.size() + 1);
-        if (state.copyLeavesOut.count(inside) == 0)
-            copied.push_back({to + u"\\" + inside, file.second});
+        if (state.copyLeavesOut.count(inside) != 0) continue;
+        const auto short_ = state.copyWritesShort.find(inside);
+        copied.push_back(
+            {to + u"\\" + inside, file.second,
+             short_ != state.copyWritesShort.end() ? short_->second : SizeOf(file.first)});
     }
-    state.files[to] = platform::kFileAttributeDirectory;
-    for (const auto& file : copied) state.files[file.first] = file.second;
+    for (Copied& file : copied) {
+        const bool folder = (file.attributes & platform::kFileAttributeDirectory) != 0;
+        const std::uint64_t takes = folder ? state.clusterBytes : OnDrive(file.size);
+        if (takes > state.freeBytes) file.size = 0;
+        state.freeBytes -= std::min(state.freeBytes, takes);
+        state.files[file.path] = file.attributes;
+        if (file.size != 0) state.fileSizes[file.path] = file.size;
+    }
 }
 }  // namespace
 
@@ -101,8 +134,9 @@ int SHFileOperationW(const FileOperation& operation) {
         Record("SHFileOperationW delete " + Utf8(from));
         SetLastError(state.deleteError);
         if (state.deleteResult != 0) return state.deleteResult;
-        DeleteTree(from);
-        return 0;
+        if (DeleteTree(from)) return 0;
+        SetLastError(kErrorSharingViolation);
+        return kErrorSharingViolation;
     }
     Record("SHFileOperationW copy " + Utf8(from) + " -> " + Utf8(to));
     SetLastError(state.copyError);
@@ -116,6 +150,8 @@ Dword GetFileAttributesW(const char16_t* path) {
     Record("GetFileAttributesW " + Utf8(Text(path)));
     // A folder is found with a backslash after its name too.
     std::u16string name = Text(path);
+    // A drive's root is always there.
+    if (name.size() == 3 && name[1] == u':' && name[2] == u'\\') return kFileAttributeDirectory;
     if (name.size() > 3 && name.back() == u'\\') name.pop_back();
     const auto found = state.files.find(name);
     if (found == state.files.end()) {
@@ -123,6 +159,16 @@ Dword GetFileAttributesW(const char16_t* path) {
         return kInvalidFileAttributes;
     }
     return found->second;
+}
+
+int GetFileAttributesExW(const char16_t* path, FileAttributeData* data) {
+    Record("GetFileAttributesExW " + Utf8(Text(path)));
+    const Dword attributes = GetFileAttributesW(path);
+    Get().calls.pop_back();  // the lookup above is this call's own
+    if (attributes == kInvalidFileAttributes) return 0;
+    data->attributes = attributes;
+    data->sizeBytes = SizeOf(Text(path));
+    return 1;
 }
 
 int RemoveDirectoryW(const char16_t* path) {
@@ -245,6 +291,54 @@ HResult SHGetFolderPathW(int csidlAndFlags, char16_t* path) {
     return kSOk;
 }
 
+namespace {
+// "X:\" for a path on a drive, "\\server\share\" for one on a share.
+std::u16string VolumeOf(const std::u16string& path) {
+    if (path.size() >= 2 && path[1] == u':') return path.substr(0, 2) + u"\\";
+    if (path.size() < 2 || path[0] != u'\\' || path[1] != u'\\') return u"";
+    const std::size_t server = path.find(u'\\', 2);
+    if (server == std::u16string::npos) return u"";
+    const std::size_t share = path.find(u'\\', server + 1);
+    return (share == std::u16string::npos ? path : path.substr(0, share)) + u"\\";
+}
+}  // namespace
+
+int GetVolumePathNameW(const char16_t* path, char16_t* root, Dword rootUnits) {
+    Record("GetVolumePathNameW " + Utf8(Text(path)));
+    const std::u16string volume = VolumeOf(Text(path));
+    if (volume.empty()) {
+        SetLastError(kErrorInvalidParameter);
+        return 0;
+    }
+    return CopyOut(volume, root, rootUnits) < rootUnits ? 1 : 0;
+}
+
+// Like Windows XP's, it takes a volume's root only.
+int GetDiskFreeSpaceW(const char16_t* root, Dword* sectorsPerCluster, Dword* bytesPerSector) {
+    Record("GetDiskFreeSpaceW " + Utf8(Text(root)));
+    if (Text(root) != VolumeOf(Text(root)) || Get().driveSpaceError != 0) {
+        SetLastError(Get().driveSpaceError != 0 ? Get().driveSpaceError : kErrorInvalidParameter);
+        return 0;
+    }
+    *bytesPerSector = 512;
+    *sectorsPerCluster = Get().clusterBytes / 512;
+    return 1;
+}
+
+// An existing folder only, as Windows.
+int GetDiskFreeSpaceExW(const char16_t* folder, std::uint64_t* freeBytesToCaller) {
+    Record("GetDiskFreeSpaceExW " + Utf8(Text(folder)));
+    const Dword attributes = GetFileAttributesW(folder);
+    Get().calls.pop_back();
+    if (Get().driveSpaceError != 0 || attributes == kInvalidFileAttributes ||
+        (attributes & kFileAttributeDirectory) == 0) {
+        SetLastError(Get().driveSpaceError != 0 ? Get().driveSpaceError : kErrorPathNotFound);
+        return 0;
+    }
+    *freeBytesToCaller = Get().freeBytes;
+    return 1;
+}
+
 }  // namespace platform
 
 namespace fake_windows {
@@ -338,10 +432,44 @@ Dword GetFileIdentityW(const char16_t* path, FileIdentity* identity) {
     return 0;
 }
 
-Dword GetFinalPathNameW(const char16_t* path, char16_t* buffer, Dword bufferUnits) {
-    Record("GetFinalPathNameW " + Utf8(Text(path)));
+// An open file: the path it reached.
+struct FileTag {
     std::u16string resolved;
-    if (!Get().finalPathKnown || Open(path, resolved) != 0) return 0;
+};
+
+FileHandle OpenExistingW(const char16_t* path, Dword access) {
+    Record("OpenExistingW " + Utf8(Text(path)) + " " + std::to_string(access));
+    std::u16string resolved;
+    Dword error = Open(path, resolved);
+    State& state = Get();
+    const auto held = error == 0 ? state.heldFiles.find(resolved) : state.heldFiles.end();
+    const bool writing = (access & kFileWriteData) != 0;
+    if (held != state.heldFiles.end() &&
+        (writing ||
+         (held->second == FileHolder::WithoutDeleteSharing && (access & kDelete) != 0))) {
+        error = kErrorSharingViolation;
+    }
+    const auto attributes = state.files.find(resolved);
+    if (error == 0 && writing && attributes != state.files.end() &&
+        (attributes->second & kFileAttributeReadOnly) != 0) {
+        error = kErrorAccessDenied;
+    }
+    if (error != 0) {
+        SetLastError(error);
+        return nullptr;
+    }
+    ++state.openFiles;
+    return new FileTag{resolved};
+}
+
+void CloseFile(FileHandle file) {
+    --Get().openFiles;
+    delete file;
+}
+
+Dword GetFinalPathNameByHandleW(FileHandle file, char16_t* buffer, Dword bufferUnits) {
+    if (!Get().finalPathKnown) return 0;
+    std::u16string resolved = file->resolved;
     if (resolved.size() == 2) resolved += u"\\";
     if (resolved[0] == u'\\')
         return CopyOut(u"\\\\?\\UNC" + resolved.substr(1), buffer, bufferUnits);
@@ -373,6 +501,7 @@ struct FindTag {
         std::u16string name;
         Dword attributes;
         Dword reparseTag;
+        std::uint64_t sizeBytes;
     };
     std::vector<Entry> entries;
     std::size_t next = 0;
@@ -385,6 +514,7 @@ bool Next(FindHandle find, FindData* data) {
     const auto& entry = find->entries[find->next++];
     data->attributes = entry.attributes;
     data->reparseTag = entry.reparseTag;
+    data->sizeBytes = entry.sizeBytes;
     fake_windows::CopyOut(entry.name, data->name, 260);
     return true;
 }
@@ -420,7 +550,8 @@ FindHandle FindFirstFileW(const char16_t* pattern, FindData* data) {
         const bool reparse = (file.second & kFileAttributeReparsePoint) != 0;
         find->entries.push_back(
             {rest, file.second,
-             reparse && tag != fake_windows::Get().reparseTags.end() ? tag->second : 0});
+             reparse && tag != fake_windows::Get().reparseTags.end() ? tag->second : 0,
+             fake_windows::SizeOf(file.first)});
     }
     if (!Next(find, data)) {
         delete find;

@@ -3,6 +3,7 @@
 // last-error codes, answers) and inspect what the code asked for.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -55,6 +56,12 @@ enum class MutexHolder {
     NameTakenByAnEvent,  // another kind of object has the name: CreateMutexW fails with 6
 };
 
+// How another process holds a file in the folder to clear.
+enum class FileHolder {
+    WithoutDeleteSharing,  // open, sharing neither its deletion nor writing
+    RunningImage,  // a running program or a loaded library: opens for deleting, not for writing
+};
+
 struct CaseInsensitiveLess {
     bool operator()(const std::u16string& a, const std::u16string& b) const;
 };
@@ -81,6 +88,14 @@ struct State {
 
     // Paths that exist, with their attributes (case-insensitive).
     std::map<std::u16string, platform::Dword, CaseInsensitiveLess> files;
+    // The sizes of files (0 when not named here).
+    std::map<std::u16string, std::uint64_t, CaseInsensitiveLess> fileSizes;
+    // Files that other processes hold. An open for writing fails with a
+    // sharing violation for both kinds, one for deleting for the first; a
+    // read-only file's open for writing fails with access denied. The
+    // delete removes entries in order and stops at a held file, leaving what
+    // it had not reached.
+    std::map<std::u16string, FileHolder, CaseInsensitiveLess> heldFiles;
     // Names that lead to another folder: junctions, symbolic links and mount
     // points, other drive letters ("Y:" -> "C:", as SUBST gives), volume GUID
     // paths ("\\?\Volume{...}" -> "C:") and shares of this machine. A path
@@ -115,6 +130,18 @@ struct State {
     platform::Dword copyError = 0;
     std::set<std::u16string, CaseInsensitiveLess> copyLeavesOut;
     bool copyWritesNothing = false;
+    // Payload files (paths inside the payload) that a successful copy writes
+    // only so many bytes of.
+    std::map<std::u16string, std::uint64_t, CaseInsensitiveLess> copyWritesShort;
+    // Every drive: the bytes free to the user and its cluster. The delete
+    // frees what it removes; the copy takes whole clusters for each file and
+    // folder, and, as Wine's does, reports success when it runs out, leaving
+    // the files it had no room for empty.
+    std::uint64_t freeBytes = std::uint64_t{1} << 40;
+    platform::Dword clusterBytes = 4096;
+    platform::Dword driveSpaceError = 0;  // nonzero: GetDiskFreeSpaceExW fails with it
+    // Taken by another program while the copy runs.
+    std::uint64_t bytesTakenDuringCopy = 0;
     platform::Dword missingFileError = platform::kErrorFileNotFound;  // a lookup that finds nothing
     bool moveSucceeds = true;
 
@@ -137,6 +164,7 @@ struct State {
     std::vector<FileOperationCall> fileOperations;
     std::vector<MoveCall> moves;
     std::vector<std::u16string> mutexNames;  // every CreateMutexW, in order
+    int openFiles = 0;                       // OpenExistingW handles not yet closed
     int openMutexHandles = 0;
     int ownedMutexes = 0;
     // The number of registry calls made when the mutex was first owned and

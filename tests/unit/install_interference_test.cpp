@@ -1,8 +1,11 @@
 // What else on the machine can break an install, and how the install sequence
-// (src/engine/install_sequence.cpp, src/engine/target_links.cpp) answers:
+// (src/engine/install_sequence.cpp, src/engine/clearing_look.cpp) answers:
 // links inside the folder it clears, which the shell's delete would follow
-// into other folders; another install running at the same time; and a copy
-// that reports success without having installed the browser.
+// into other folders; files in use there, at which the delete would stop
+// part-way; a drive without room for the payload; another install running at
+// the same time; and a copy that reports success without having installed
+// the payload whole.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,7 @@
 
 namespace {
 
+using fake_windows::FileHolder;
 using fake_windows::Get;
 using fake_windows::MutexHolder;
 using Positions = std::vector<int>;
@@ -18,6 +22,7 @@ constexpr platform::Dword kFolder = platform::kFileAttributeDirectory;
 constexpr platform::Dword kFile = 0x20;
 constexpr platform::Dword kFolderReparse = kFolder | platform::kFileAttributeReparsePoint;
 constexpr platform::Dword kFileReparse = kFile | platform::kFileAttributeReparsePoint;
+constexpr platform::Dword kReadOnlyFile = kFile | platform::kFileAttributeReadOnly;
 // Reparse tags as Windows gives them.
 constexpr platform::Dword kTagMountPoint = 0xA0000003;  // junctions and mount points
 constexpr platform::Dword kTagSymbolicLink = 0xA000000C;
@@ -49,6 +54,24 @@ void FolderLink(const char16_t* path, platform::Dword tag) {
     Get().links[path] = kDocuments;
 }
 
+// The payload's files take, on the fakes' 4,096-byte clusters, 12,288 and
+// 4,096 bytes, and each of its two folders a cluster.
+void PayloadOfSizes() {
+    Get().fileSizes[u"C:\\Setup\\Quillfern\\moxalo.exe"] = 10000;
+    Get().fileSizes[u"C:\\Setup\\Quillfern\\locales\\en-GB.pak"] = 100;
+}
+constexpr std::uint64_t kPayloadOnDrive = 24576;
+constexpr std::uint64_t kPayloadBytes = 10100;
+
+// An earlier installation of 9,500 bytes, which the clearing frees.
+void EarlierInstallationOfSizes() {
+    EarlierInstallation();
+    PayloadOfSizes();
+    Get().fileSizes[u"C:\\Q\\moxalo.exe"] = 9000;
+    Get().fileSizes[u"C:\\Q\\profile\\bookmarks"] = 500;
+}
+constexpr std::uint64_t kEarlierBytes = 9500;
+
 enum class Outcome {
     Installed,
     FolderLinkRefused,
@@ -57,6 +80,7 @@ enum class Outcome {
     ClearingFailed,
     AnotherInstall,
     MutexError,  // the error code's message, before anything is looked at
+    NoRoom,      // error 112's message, before anything is deleted or copied
     ErrorCode,   // the copy's error code
 };
 
@@ -196,7 +220,6 @@ const Case kCases[] = {
      [] {
          EarlierInstallation();
          Get().finalPathKnown = false;
-         Get().identityErrors[u"C:\\Q\\profile\\bookmarks"] = 5;
      },
      u"C:\\Q", Outcome::Installed, nullptr},
     {"ListingEndsWithAnError",
@@ -229,6 +252,97 @@ const Case kCases[] = {
          Get().unlistableFolders.insert(u"C:\\Q");
      },
      u"C:\\Q", Outcome::ClearingFailed, nullptr},
+    // Files in use, at which the delete would stop with what it reached
+    // before gone.
+    {"FileHeldWithoutDeleteSharing",
+     [] {
+         EarlierInstallation();
+         Get().heldFiles[u"C:\\Q\\profile\\bookmarks"] = FileHolder::WithoutDeleteSharing;
+     },
+     u"C:\\Q", Outcome::ClearingFailed, nullptr},
+    {"BrowserRunningFromTheTarget",
+     [] {
+         EarlierInstallation();
+         Get().heldFiles[u"C:\\Q\\moxalo.exe"] = FileHolder::RunningImage;
+     },
+     u"C:\\Q", Outcome::ClearingFailed, nullptr},
+    {"LibraryLoadedByARunningProgram",
+     [] {
+         EarlierInstallation();
+         Get().files[u"C:\\Q\\profile\\moxalo.dll"] = kFile;
+         Get().heldFiles[u"C:\\Q\\profile\\moxalo.dll"] = FileHolder::RunningImage;
+     },
+     u"C:\\Q", Outcome::ClearingFailed, nullptr},
+    {"BrowserRunningOnWindowsXp",
+     [] {
+         EarlierInstallation();
+         Get().finalPathKnown = false;
+         Get().heldFiles[u"C:\\Q\\moxalo.exe"] = FileHolder::RunningImage;
+     },
+     u"C:\\Q", Outcome::ClearingFailed, nullptr},
+    {"FolderThatIsAProcessCurrentDirectory",
+     [] {
+         EarlierInstallation();
+         Get().heldFiles[u"C:\\Q\\profile"] = FileHolder::WithoutDeleteSharing;
+     },
+     u"C:\\Q", Outcome::ClearingFailed, nullptr},
+    {"TargetThatIsAProcessCurrentDirectory",
+     [] {
+         EarlierInstallation();
+         Get().heldFiles[u"C:\\Q"] = FileHolder::WithoutDeleteSharing;
+     },
+     u"C:\\Q", Outcome::ClearingFailed, nullptr},
+    {"ReadOnlyFileNotInUse",
+     [] {
+         EarlierInstallation();
+         Get().files[u"C:\\Q\\profile\\bookmarks"] = kReadOnlyFile;
+         Get().files[u"C:\\Q\\profile"] = kFolder | platform::kFileAttributeReadOnly;
+     },
+     u"C:\\Q", Outcome::Installed, nullptr},
+    // The room on the target's drive.
+    {"RoomJustEnough",
+     [] {
+         PayloadOfSizes();
+         Get().freeBytes = kPayloadOnDrive;
+     },
+     u"C:\\Q", Outcome::Installed, nullptr},
+    {"RoomOneByteShort",
+     [] {
+         PayloadOfSizes();
+         Get().freeBytes = kPayloadOnDrive - 1;
+     },
+     u"C:\\Q", Outcome::NoRoom, nullptr},
+    {"RoomEnoughWithTheEarlierInstallationCounted",
+     [] {
+         EarlierInstallationOfSizes();
+         Get().freeBytes = kPayloadOnDrive - kEarlierBytes;
+     },
+     u"C:\\Q", Outcome::Installed, nullptr},
+    {"RoomShortEvenWithTheEarlierInstallationCounted",
+     [] {
+         EarlierInstallationOfSizes();
+         Get().freeBytes = kPayloadOnDrive - kEarlierBytes - 1;
+     },
+     u"C:\\Q", Outcome::NoRoom, nullptr},
+    {"RoomEnoughInBytesNotInClusters",
+     [] {
+         PayloadOfSizes();
+         Get().freeBytes = kPayloadBytes + 2 * 4096;
+     },
+     u"C:\\Q", Outcome::NoRoom, nullptr},
+    {"RoomAskedOfTheNearestExistingFolder",
+     [] {
+         PayloadOfSizes();
+         Get().files[u"C:\\Q"] = kFolder;
+         Get().freeBytes = kPayloadOnDrive - 1;
+     },
+     u"C:\\Q\\new\\Quillfern", Outcome::NoRoom, nullptr},
+    {"RoomUnreadable",
+     [] {
+         EarlierInstallationOfSizes();
+         Get().driveSpaceError = 21;  // ERROR_NOT_READY
+     },
+     u"C:\\Q", Outcome::Installed, nullptr},
     // Another install.
     {"MutexFree", [] { EarlierInstallation(); }, u"C:\\Q", Outcome::Installed, nullptr},
     {"MutexHeldByAnotherInstall",
@@ -271,9 +385,31 @@ const Case kCases[] = {
          Get().missingFileError = 66;  // ERROR_BAD_DEV_TYPE, as Wine gives
      },
      u"\\\\nosuchhost\\share\\Q", Outcome::ErrorCode, u"66"},
-    // One lookup of the browser, not a walk: the copy's result covers the rest.
     {"CopyLeavesAnotherFileOut", [] { Get().copyLeavesOut.insert(u"locales\\en-GB.pak"); },
-     u"C:\\Q", Outcome::Installed, nullptr},
+     u"C:\\Q", Outcome::ErrorCode, u"2"},
+    {"CopyLeavesAFolderOut", [] { Get().copyLeavesOut.insert(u"locales"); }, u"C:\\Q",
+     Outcome::ErrorCode, u"2"},
+    {"CopyLeavesAFileEmpty",
+     [] {
+         PayloadOfSizes();
+         Get().copyWritesShort[u"moxalo.exe"] = 0;
+     },
+     u"C:\\Q", Outcome::ErrorCode, u"29"},
+    {"CopyCutsAFileShort",
+     [] {
+         EarlierInstallationOfSizes();
+         Get().copyWritesShort[u"locales\\en-GB.pak"] = 50;
+     },
+     u"C:\\Q", Outcome::ErrorCode, u"29"},
+    // Another program took the room while the copy ran, and the copy, as
+    // Wine's does, reported success over files it left empty.
+    {"CopyRunsOutOfRoom",
+     [] {
+         PayloadOfSizes();
+         Get().freeBytes = kPayloadOnDrive;
+         Get().bytesTakenDuringCopy = 8192;
+     },
+     u"C:\\Q", Outcome::ErrorCode, u"112"},
 };
 
 class InstallInterferenceTest : public InstallFixture,
@@ -294,6 +430,7 @@ TEST_P(InstallInterferenceTest, NothingOutsideTheTargetIsLostAndNoBrokenInstallS
     EXPECT_EQ(std::vector<std::u16string>{u"Global\\QuillfernSetupInstall"}, Get().mutexNames);
     EXPECT_EQ(0, Get().ownedMutexes);
     EXPECT_EQ(0, Get().openMutexHandles);
+    EXPECT_EQ(0, Get().openFiles);
     // Every delete, copy and registry call while the mutex was owned; no box
     // while it was: a box nobody answers must not hold off other installs.
     for (const auto& operation : Get().fileOperations) EXPECT_TRUE(operation.mutexOwned);
@@ -317,8 +454,14 @@ TEST_P(InstallInterferenceTest, NothingOutsideTheTargetIsLostAndNoBrokenInstallS
     EXPECT_EQ((Positions{10, 0}), Get().progress);
     EXPECT_TRUE(registry_model::Calls().empty());
     EXPECT_TRUE(Get().savedLinks.empty());
-    const bool copied = c.outcome == Outcome::ErrorCode;
-    EXPECT_EQ(copied ? 1u : 0u, Get().fileOperations.size());
+    // A failed copy is the last file operation; anything else stops before
+    // the first.
+    if (c.outcome == Outcome::ErrorCode) {
+        ASSERT_FALSE(Get().fileOperations.empty());
+        EXPECT_EQ(platform::kFoCopy, Get().fileOperations.back().func);
+    } else {
+        EXPECT_EQ(0u, Get().fileOperations.size());
+    }
     switch (c.outcome) {
         case Outcome::FolderLinkRefused:
         case Outcome::FileLinkRefused:
@@ -357,6 +500,11 @@ TEST_P(InstallInterferenceTest, NothingOutsideTheTargetIsLostAndNoBrokenInstallS
             EXPECT_EQ(0u, Get().fileOperations.size());
             EXPECT_TRUE(CallsStartingWith({"GetFileAttributesW", "GetCurrentDirectoryW"}).empty());
             break;
+        case Outcome::NoRoom:
+            EXPECT_EQ(u"Error. Win32 error code is 112", box.text);
+            EXPECT_EQ(u"Error", box.caption);
+            EXPECT_EQ(0x10u, box.type);
+            break;
         case Outcome::ErrorCode:
             EXPECT_EQ(u"Error. Win32 error code is " + std::u16string(c.detail), box.text);
             EXPECT_EQ(u"Error", box.caption);
@@ -370,14 +518,23 @@ TEST_P(InstallInterferenceTest, NothingOutsideTheTargetIsLostAndNoBrokenInstallS
 INSTANTIATE_TEST_SUITE_P(Cases, InstallInterferenceTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The earlier installation is left as it was when a link refuses it.
-TEST_F(InstallFixture, RefusedLinkLeavesTheEarlierInstallationWhole) {
-    Get().files[kUserFile] = kFile;
-    EarlierInstallation();
-    FolderLink(u"C:\\Q\\profile\\moved", 0);
-    const auto before = Get().files;
-    EXPECT_EQ(0, RunInstall(nullptr, Options(u"C:\\Q")));
-    EXPECT_EQ(before, Get().files);
+// The earlier installation is left as it was when a link, a file in use or
+// the drive's room refuses it.
+TEST_F(InstallFixture, RefusedInstallLeavesTheEarlierInstallationWhole) {
+    const std::vector<void (*)()> refusals = {
+        [] { FolderLink(u"C:\\Q\\profile\\moved", 0); },
+        [] { Get().heldFiles[u"C:\\Q\\profile\\bookmarks"] = FileHolder::RunningImage; },
+        [] { Get().freeBytes = 0; },
+    };
+    for (const auto refusal : refusals) {
+        SetUp();
+        Get().files[kUserFile] = kFile;
+        EarlierInstallationOfSizes();
+        refusal();
+        const auto before = Get().files;
+        EXPECT_EQ(0, RunInstall(nullptr, Options(u"C:\\Q")));
+        EXPECT_EQ(before, Get().files);
+    }
 }
 
 }  // namespace

@@ -51,18 +51,39 @@ HResult SHGetFolderPathW(int csidl, char16_t* path) {
     return ::SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, W(path));
 }
 
+int GetFileAttributesExW(const char16_t* path, FileAttributeData* data) {
+    WIN32_FILE_ATTRIBUTE_DATA found;
+    if (!::GetFileAttributesExW(W(path), GetFileExInfoStandard, &found)) return 0;
+    data->attributes = found.dwFileAttributes;
+    data->sizeBytes = (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+    return 1;
+}
+
+int GetVolumePathNameW(const char16_t* path, char16_t* root, Dword rootUnits) {
+    return ::GetVolumePathNameW(W(path), W(root), rootUnits);
+}
+int GetDiskFreeSpaceW(const char16_t* root, Dword* sectorsPerCluster, Dword* bytesPerSector) {
+    DWORD sectors = 0;
+    DWORD bytes = 0;
+    DWORD freeClusters = 0;
+    DWORD clusters = 0;
+    if (!::GetDiskFreeSpaceW(W(root), &sectors, &bytes, &freeClusters, &clusters)) return 0;
+    *sectorsPerCluster = sectors;
+    *bytesPerSector = bytes;
+    return 1;
+}
+int GetDiskFreeSpaceExW(const char16_t* folder, std::uint64_t* freeBytesToCaller) {
+    ULARGE_INTEGER free;
+    if (!::GetDiskFreeSpaceExW(W(folder), &free, nullptr, nullptr)) return 0;
+    *freeBytesToCaller = free.QuadPart;
+    return 1;
+}
+
 }  // namespace platform
 
 namespace platform {
 
 namespace {
-
-// No access is asked for, so that a folder in use or one the user may not
-// read still gives its identity; backup semantics let a folder be opened.
-HANDLE OpenForIdentity(const char16_t* path) {
-    return ::CreateFileW(W(path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-}
 
 // A failed call that left no last-error code still counts as failed.
 Dword FailureCode() {
@@ -72,12 +93,16 @@ Dword FailureCode() {
 
 }  // namespace
 
+// No access is asked for, so that a folder in use or one the user may not
+// read still gives its identity.
 Dword GetFileIdentityW(const char16_t* path, FileIdentity* identity) {
-    HANDLE file = OpenForIdentity(path);
-    if (file == INVALID_HANDLE_VALUE) return FailureCode();
+    const FileHandle file = OpenExistingW(path, 0);
+    if (file == nullptr) return FailureCode();
     BY_HANDLE_FILE_INFORMATION information;
-    const Dword error = ::GetFileInformationByHandle(file, &information) ? 0 : FailureCode();
-    ::CloseHandle(file);
+    const Dword error = ::GetFileInformationByHandle(reinterpret_cast<HANDLE>(file), &information)
+                            ? 0
+                            : FailureCode();
+    CloseFile(file);
     if (error != 0) return error;
     identity->volumeSerial = information.dwVolumeSerialNumber;
     identity->indexHigh = information.nFileIndexHigh;
@@ -99,15 +124,22 @@ bool CanReadFinalPaths() {
     return FinalPathName() != nullptr;
 }
 
-Dword GetFinalPathNameW(const char16_t* path, char16_t* buffer, Dword bufferUnits) {
+FileHandle OpenExistingW(const char16_t* path, Dword access) {
+    HANDLE file =
+        ::CreateFileW(W(path), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    return file == INVALID_HANDLE_VALUE ? nullptr : reinterpret_cast<FileHandle>(file);
+}
+
+void CloseFile(FileHandle file) {
+    ::CloseHandle(reinterpret_cast<HANDLE>(file));
+}
+
+Dword GetFinalPathNameByHandleW(FileHandle file, char16_t* buffer, Dword bufferUnits) {
     const FinalPathNameFunction finalPathName = FinalPathName();
     if (finalPathName == nullptr) return 0;
-    HANDLE file = OpenForIdentity(path);
-    if (file == INVALID_HANDLE_VALUE) return 0;
-    const Dword units =
-        finalPathName(file, W(buffer), bufferUnits, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    ::CloseHandle(file);
-    return units;
+    return finalPathName(reinterpret_cast<HANDLE>(file), W(buffer), bufferUnits,
+                         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
 }
 
 }  // namespace platform
@@ -128,6 +160,7 @@ void CopyFound(const WIN32_FIND_DATAW& found, FindData* data) {
     // The tag is in dwReserved0, and only for a reparse point.
     data->reparseTag =
         (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? found.dwReserved0 : 0;
+    data->sizeBytes = (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
     static_assert(sizeof(data->name) == sizeof(found.cFileName), "file name buffers");
     for (int i = 0; i < MAX_PATH; ++i) data->name[i] = static_cast<char16_t>(found.cFileName[i]);
 }

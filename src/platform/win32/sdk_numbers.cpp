@@ -27,7 +27,10 @@ static_assert(kErrorAccessDenied == ERROR_ACCESS_DENIED);
 static_assert(kErrorInvalidHandle == ERROR_INVALID_HANDLE);
 static_assert(kErrorNotEnoughMemory == ERROR_NOT_ENOUGH_MEMORY);
 static_assert(kErrorNoMoreFiles == ERROR_NO_MORE_FILES);
+static_assert(kErrorWriteFault == ERROR_WRITE_FAULT);
+static_assert(kErrorSharingViolation == ERROR_SHARING_VIOLATION);
 static_assert(kErrorInvalidParameter == ERROR_INVALID_PARAMETER);
+static_assert(kErrorDiskFull == ERROR_DISK_FULL);
 static_assert(kErrorDirNotEmpty == ERROR_DIR_NOT_EMPTY);
 static_assert(kErrorFilenameExcedRange == ERROR_FILENAME_EXCED_RANGE);
 static_assert(kErrorMoreData == ERROR_MORE_DATA);
@@ -44,7 +47,10 @@ static_assert(kMaxPathUnits == MAX_PATH);
 
 // Files.
 static_assert(kInvalidFileAttributes == INVALID_FILE_ATTRIBUTES);
+static_assert(kFileAttributeReadOnly == FILE_ATTRIBUTE_READONLY);
 static_assert(kFileAttributeDirectory == FILE_ATTRIBUTE_DIRECTORY);
+static_assert(kDelete == DELETE);
+static_assert(kFileWriteData == FILE_WRITE_DATA);
 static_assert(kFileAttributeReparsePoint == FILE_ATTRIBUTE_REPARSE_POINT);
 // The headers give the name-surrogate bit only through this test of a tag.
 static_assert(IsReparseTagNameSurrogate(kReparseTagNameSurrogate));
