@@ -57,9 +57,8 @@ n_tilde=$'n\xcc\x83'
 a_ring=$'a\xcc\x8a'
 
 # --- seeds: each gets the target's Unix and Windows paths ---------------------------
-# A seed that expects the clearing to fail names the file that must survive
-# it in must_remain. Only an earlier installation is cleared, so a target
-# with contents holds the browser ("earlier_installation").
+# Only an earlier installation is cleared, so a target with contents holds
+# the browser ("earlier_installation").
 
 earlier_installation() { mkdir -p "$1" && printf 'earlier\n' >"$1/moxalo.exe"; }
 
@@ -87,7 +86,6 @@ seed_deep_target() {
     file=$(deep_file "$1" ${#2} "$3")
     earlier_installation "$1"
     qf_expect_eq "seeded path length" "$3" "$(windows_length "$file")"
-    must_remain=$file
 }
 # A folder whose own path passes 259 characters, beside files the delete
 # would have reached first.
@@ -152,7 +150,6 @@ seed_held_file() {
     holder=$!
     while ! grep -q holding "$log" 2>/dev/null && kill -0 "$holder" 2>/dev/null; do sleep 0.2; done
     qf_expect_eq "seeded: file held" holding "$(tr -d '\r' <"$log")"
-    must_remain="$1/old/deeper/held.dll"
 }
 seed_file_target() { printf 'not a folder\n' >"$1"; }
 
@@ -178,7 +175,8 @@ files_cleanup() {
 # and paths of up to 259 characters, and fails part-way on a longer one, so
 # the program stops before it deletes anything where an entry's path is
 # longer (the whole target stays as it was); a file held open without
-# sharing fails the delete too. Its copy takes
+# sharing would fail the delete too, and stops the program the same way.
+# Its copy takes
 # names outside the BMP and combining marks unchanged, copies empty folders
 # and zero-byte files, and for an empty payload reports success having
 # copied nothing; a payload file whose path in the target would have 259
@@ -193,7 +191,6 @@ while IFS='|' read -r label version target seed argument outcome; do
     qf_set_windows_version "$version"
     qf_reset
     mkdir -p "$(qf_unix_path "$parent")"
-    must_remain=""
     $seed "$(qf_unix_path "$target")" "$target" ${argument:+"$argument"}
     payload_before=$(tree_signature "$payload")
     target_before=$(tree_signature "$(qf_unix_path "$target")")
@@ -224,13 +221,6 @@ while IFS='|' read -r label version target seed argument outcome; do
             qf_expect_eq "message boxes" "$clearing_failed" "$ADV_BOXES"
             adv_expect_same "target untouched" "$target_before" "$target_after"
             ;;
-        clearing)
-            qf_expect_eq "exit code" 2 "$ADV_EXIT"
-            qf_expect_eq "message boxes" "$clearing_failed" "$ADV_BOXES"
-            qf_expect_eq "still in the target" yes "$([ -f "$must_remain" ] && echo yes)"
-            # The payload's library, which no earlier installation here has.
-            qf_expect_eq "nothing copied" "" "$(grep -F 'moxalo.dll|' <<<"$target_after")"
-            ;;
     esac
     adv_expect_same "drive C: outside the target" "$outside_before" "$(adv_outside_listing "$target")"
 # (An unquoted list: the combining mark of one target comes from $e_acute.)
@@ -249,6 +239,6 @@ an empty payload folder over an earlier installation|winxp|C:\Q\target|seed_empt
 a zero-byte file and an empty folder in the payload|win10|C:\Q\target|seed_zero_byte||installed
 a zero-byte file and an empty folder in the payload|winxp|C:\Q\target|seed_zero_byte||installed
 2,000 files in 50 folders, over an earlier install of them|win10|C:\Q\target|seed_many_files||installed
-a file held open in the target|win10|C:\Q\target|seed_held_file||clearing
+a file held open in the target|win10|C:\Q\target|seed_held_file||stopped
 a target that is a file|win10|C:\Q\target|seed_file_target||foreign
 CASES

@@ -18,6 +18,7 @@ const Command kCommands[] = {
     {L"folder", ProbeFolder},
     {L"hold-file", ProbeHoldFile},
     {L"hold-mutex", ProbeHoldMutex},
+    {L"list", ProbeList},
     {L"message-box", ProbeMessageBox},
     {L"run-answering", ProbeRunAnswering},
     {L"reg-dump", ProbeRegistryDump},

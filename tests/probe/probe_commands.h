@@ -26,9 +26,14 @@ int ProbeRegistryDump(int argc, wchar_t** argv);
 // (ROOT\PATH|NAME); "deleted N, absent N". Nonzero when one is refused.
 int ProbeRegistryDelete(int argc, wchar_t** argv);
 
-// hold-file PATH SECONDS: holds the file open without sharing; prints
-// "holding" once it is open.
+// hold-file PATH SECONDS [--share-read-write]: holds the file open without
+// sharing (or sharing all but its deletion); prints "holding" once it is
+// open.
 int ProbeHoldFile(int argc, wchar_t** argv);
+
+// list FOLDER: the folder's entries, one name a line, in the order Windows
+// lists them; nonzero when it cannot be listed to its end.
+int ProbeList(int argc, wchar_t** argv);
 
 // hold-mutex NAME SECONDS [--abandon]: owns the named mutex and prints
 // "holding"; or, with --abandon, lets a thread own it and end, and prints

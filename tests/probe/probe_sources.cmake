@@ -4,6 +4,7 @@ set(QF_PROBE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/hold_file.cpp
     ${CMAKE_CURRENT_LIST_DIR}/hold_mutex.cpp
     ${CMAKE_CURRENT_LIST_DIR}/links.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/list.cpp
     ${CMAKE_CURRENT_LIST_DIR}/main.cpp
     ${CMAKE_CURRENT_LIST_DIR}/messages.cpp
     ${CMAKE_CURRENT_LIST_DIR}/probe_output.cpp
