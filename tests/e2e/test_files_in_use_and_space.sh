@@ -54,22 +54,22 @@ start_holding() {
     rm -f "$log"
 }
 
-# forty_files DIR: an earlier installation of forty files in DIR (a Unix
-# path): the browser and 39 more.
+# forty_files DIR NAME: an earlier installation of forty files in DIR (a
+# Unix path): the browser and 39 more, NAME01.pak to NAME39.pak.
 forty_files() {
     local i
     mkdir -p "$1"
     printf 'earlier browser\n' >"$1/moxalo.exe"
-    for i in $(seq -w 1 39); do printf 'earlier %s\n' "$i" >"$1/part$i.pak"; done
+    for i in $(seq -w 1 39); do printf 'earlier %s\n' "$i" >"$1/$2$i.pak"; done
 }
 
-# listed_last FOLDER: the file the folder's listing gives last, after
-# checking that it lists forty.
-listed_last() {
+# expect_listed_last FOLDER NAME: the folder lists forty entries, NAME last
+# (Windows and Wine list a folder's names in order).
+expect_listed_last() {
     local listing
     listing=$(qf_probe list "$1")
     qf_expect_eq "seeded: forty files listed" 40 "$(grep -c . <<<"$listing")"
-    tail -n 1 <<<"$listing"
+    qf_expect_eq "seeded: listed last" "$2" "$(tail -n 1 <<<"$listing")"
 }
 
 # expect_refused_then_installed HELD BOXES: the install ends 2 with BOXES while
@@ -91,21 +91,21 @@ expect_refused_then_installed() {
 
 adv_case "a file listed last of forty, held open without delete sharing: 2 and nothing deleted; let go: 1"
 qf_reset
-forty_files "$(qf_unix_path "$target")"
-last=$(listed_last "$target")
-start_holding "$QF_TOOLS_DIR\\qf-probe.exe" hold-file "$target\\$last" 3600 --share-read-write
-qf_expect_eq "seeded: $last held" holding "$HOLDER_SAID"
-expect_refused_then_installed "$last" "$clearing_failed"
+forty_files "$(qf_unix_path "$target")" part
+expect_listed_last "$target" part39.pak
+start_holding "$QF_TOOLS_DIR\\qf-probe.exe" hold-file "$target\\part39.pak" 3600 --share-read-write
+qf_expect_eq "seeded: part39.pak held" holding "$HOLDER_SAID"
+expect_refused_then_installed part39.pak "$clearing_failed"
 
 # A copy of the probe stands in for the browser: a program that waits.
 adv_case "the browser running from the target, listed last of forty: 2 and nothing deleted; ended: 1"
 qf_reset
-forty_files "$(qf_unix_path "$target")"
-last=$(listed_last "$target")
-cp "$(qf_unix_path "$QF_TOOLS_DIR")/qf-probe.exe" "$(qf_unix_path "$target")/$last"
-start_holding "$target\\$last" hold-mutex 'Local\QuillfernRunning' 3600
-qf_expect_eq "seeded: $last running" holding "$HOLDER_SAID"
-expect_refused_then_installed "$last" "$clearing_failed"
+forty_files "$(qf_unix_path "$target")" library
+expect_listed_last "$target" moxalo.exe
+cp "$(qf_unix_path "$QF_TOOLS_DIR")/qf-probe.exe" "$(qf_unix_path "$target")/moxalo.exe"
+start_holding "$target\\moxalo.exe" hold-mutex 'Local\QuillfernRunning' 3600
+qf_expect_eq "seeded: moxalo.exe running" holding "$HOLDER_SAID"
+expect_refused_then_installed moxalo.exe "$clearing_failed"
 
 # --- a small drive ----------------------------------------------------------------
 
