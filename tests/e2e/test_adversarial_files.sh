@@ -136,33 +136,21 @@ seed_many_files() {
     for file in $(seq -w 1 40); do printf 'stale\n' >"$1/folder 51/file $file.txt"; done
     qf_expect_eq "seeded files" 2003 "$(find "$payload" -type f | wc -l)"
 }
-holder=""
 seed_held_file() {
     earlier_installation "$1"
     mkdir -p "$1/old/deeper"
     printf 'old\n' >"$1/old/other.dll"
     printf 'old\n' >"$1/old/deeper/held.dll"
-    local log="$QF_BUILD_DIR/wine/adv-hold.log"
-    rm -f "$log"
     # Held until the case ends and stops it: the hold must not run out
     # before the install tries to clear the target.
-    QF_WINE_LIMIT=300 wine "$QF_TOOLS_DIR\\qf-probe.exe" hold-file "$2\\old\\deeper\\held.dll" 3600 >"$log" 2>/dev/null &
-    holder=$!
-    while ! grep -q holding "$log" 2>/dev/null && kill -0 "$holder" 2>/dev/null; do sleep 0.2; done
-    qf_expect_eq "seeded: file held" holding "$(tr -d '\r' <"$log")"
+    adv_start_holding "$QF_TOOLS_DIR\\qf-probe.exe" hold-file "$2\\old\\deeper\\held.dll" 3600
+    qf_expect_eq "seeded: file held" holding "$ADV_HOLDER_SAID"
 }
 seed_file_target() { printf 'not a folder\n' >"$1"; }
 
-stop_holder() {
-    [ -n "$holder" ] || return 0
-    kill "$holder" 2>/dev/null
-    wait "$holder" 2>/dev/null
-    holder=""
-}
 ADV_CLEANUP="files_cleanup"
 files_cleanup() {
-    stop_holder
-    rm -f "$QF_BUILD_DIR/wine/adv-hold.log"
+    adv_stop_holder
     qf_set_windows_version win10
     qf_reset
 }
@@ -197,7 +185,7 @@ while IFS='|' read -r label version target seed argument outcome; do
     outside_before=$(adv_outside_listing "$target")
 
     adv_run_setup --silent "--path=$target"
-    stop_holder
+    adv_stop_holder
 
     target_after=$(tree_signature "$(qf_unix_path "$target")")
     case $outcome in

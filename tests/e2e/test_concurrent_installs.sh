@@ -15,17 +15,10 @@ adv_start "installs at the same time" concurrent-installs
 
 mutex='Global\QuillfernSetupInstall'
 target='C:\Q'
-holder=""
 ADV_CLEANUP="concurrent_cleanup"
 concurrent_cleanup() {
-    stop_holder
+    adv_stop_holder
     qf_reset
-}
-stop_holder() {
-    [ -n "$holder" ] || return 0
-    kill "$holder" 2>/dev/null
-    wait "$holder" 2>/dev/null
-    holder=""
 }
 
 # large_payload: the payload with 40 folders of 50 files each (64 MiB), so
@@ -96,42 +89,31 @@ qf_expect_eq "the first was still copying when the second ended" yes "$first_run
 finish_first
 
 # hold_mutex [--abandon]: another process holds the install mutex (or left
-# it abandoned) until stop_holder.
-hold_mutex() {
-    local log="$QF_BUILD_DIR/wine/mutex-$QF_WINE_ARCH.log" waited=0
-    rm -f "$log"
-    QF_WINE_LIMIT=300 wine "$QF_TOOLS_DIR\\qf-probe.exe" hold-mutex "$mutex" 3600 "$@" >"$log" 2>/dev/null &
-    holder=$!
-    while ! grep -q -E 'holding|abandoned' "$log" 2>/dev/null && kill -0 "$holder" 2>/dev/null && [ "$waited" -lt 300 ]; do
-        sleep 0.1
-        waited=$((waited + 1))
-    done
-    HOLDER_SAID=$(tr -d '\r' <"$log")
-    rm -f "$log"
-}
+# it abandoned) until adv_stop_holder.
+hold_mutex() { adv_start_holding "$QF_TOOLS_DIR\\qf-probe.exe" hold-mutex "$mutex" 3600 "$@"; }
 
 adv_case "the mutex held by another process: 2 and the message, the earlier installation untouched"
 qf_reset
 qf_seed_target "$target"
 before=$(qf_files "$target")
 hold_mutex
-qf_expect_eq "held" holding "$HOLDER_SAID"
+qf_expect_eq "held" holding "$ADV_HOLDER_SAID"
 adv_run_setup --silent "--path=$target"
 qf_expect_eq "exit code" 2 "$ADV_EXIT"
 qf_expect_eq "message boxes" "Quillfern Setup|$(another_install_message)" "$ADV_BOXES"
 qf_expect_eq "the earlier installation is untouched" "$before" "$(qf_files "$target")"
 qf_expect_contains "the earlier installation was there" "moxalo.exe" "$before"
-stop_holder
+adv_stop_holder
 
 adv_case "the mutex abandoned by an install that died: taken over, installed"
 qf_reset
 hold_mutex --abandon
-qf_expect_eq "abandoned" abandoned "$HOLDER_SAID"
+qf_expect_eq "abandoned" abandoned "$ADV_HOLDER_SAID"
 adv_run_setup --silent "--path=$target"
 qf_expect_eq "exit code" 1 "$ADV_EXIT"
 qf_expect_eq "message boxes" "" "$ADV_BOXES"
 qf_expect_eq "the target holds exactly the payload" "$(qf_files "$QF_SETUP_DIR\\Quillfern")" "$(qf_files "$target")"
-stop_holder
+adv_stop_holder
 
 adv_case "a failure box that nobody answers holds up no other install"
 qf_reset

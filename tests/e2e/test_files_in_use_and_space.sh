@@ -21,37 +21,12 @@ no_room="Error|Error. Win32 error code is 112"
 payload=$(qf_unix_path "$QF_SETUP_DIR\\Quillfern")
 small_dir="$QF_BUILD_DIR/wine/small-drive-$QF_WINE_ARCH"
 small_mounted=""
-holder=""
 
 ADV_CLEANUP="in_use_cleanup"
 in_use_cleanup() {
-    stop_holder
+    adv_stop_holder
     unmount_small_drive
     qf_reset
-}
-
-stop_holder() {
-    [ -n "$holder" ] || return 0
-    kill "$holder" 2>/dev/null
-    wait "$holder" 2>/dev/null
-    holder=""
-}
-
-# start_holding PROGRAM ARGS...: a Windows program that prints "holding" and
-# then waits, in the background until stop_holder; what it printed by then
-# in HOLDER_SAID.
-start_holding() {
-    local log="$QF_BUILD_DIR/wine/holding-$QF_WINE_ARCH.log" waited=0
-    rm -f "$log"
-    QF_WINE_LIMIT=600 wine "$@" >"$log" 2>/dev/null &
-    holder=$!
-    while ! grep -q holding "$log" 2>/dev/null && kill -0 "$holder" 2>/dev/null &&
-        [ "$waited" -lt $((600 * ${QF_WINE_TIME_SCALE:-1})) ]; do
-        sleep 0.1
-        waited=$((waited + 1))
-    done
-    HOLDER_SAID=$(tr -d '\r' <"$log")
-    rm -f "$log"
 }
 
 # forty_files DIR NAME: an earlier installation of forty files in DIR (a
@@ -82,7 +57,7 @@ expect_refused_then_installed() {
     qf_expect_eq "exit code while $1 is held" 2 "$ADV_EXIT"
     qf_expect_eq "message boxes" "$2" "$ADV_BOXES"
     adv_expect_same "drive C:" "$before" "$(adv_drive_listing)"
-    stop_holder
+    adv_stop_holder
     adv_run_setup --silent "--path=$target"
     qf_expect_eq "exit code once $1 is let go" 1 "$ADV_EXIT"
     qf_expect_eq "message boxes once let go" "" "$ADV_BOXES"
@@ -93,8 +68,8 @@ adv_case "a file listed last of forty, held open without delete sharing: 2 and n
 qf_reset
 forty_files "$(qf_unix_path "$target")" part
 expect_listed_last "$target" part39.pak
-start_holding "$QF_TOOLS_DIR\\qf-probe.exe" hold-file "$target\\part39.pak" 3600 --share-read-write
-qf_expect_eq "seeded: part39.pak held" holding "$HOLDER_SAID"
+adv_start_holding "$QF_TOOLS_DIR\\qf-probe.exe" hold-file "$target\\part39.pak" 3600 --share-read-write
+qf_expect_eq "seeded: part39.pak held" holding "$ADV_HOLDER_SAID"
 expect_refused_then_installed part39.pak "$clearing_failed"
 
 # A copy of the probe stands in for the browser: a program that waits.
@@ -103,8 +78,8 @@ qf_reset
 forty_files "$(qf_unix_path "$target")" library
 expect_listed_last "$target" moxalo.exe
 cp "$(qf_unix_path "$QF_TOOLS_DIR")/qf-probe.exe" "$(qf_unix_path "$target")/moxalo.exe"
-start_holding "$target\\moxalo.exe" hold-mutex 'Local\QuillfernRunning' 3600
-qf_expect_eq "seeded: moxalo.exe running" holding "$HOLDER_SAID"
+adv_start_holding "$target\\moxalo.exe" hold-mutex 'Local\QuillfernRunning' 3600
+qf_expect_eq "seeded: moxalo.exe running" holding "$ADV_HOLDER_SAID"
 expect_refused_then_installed moxalo.exe "$clearing_failed"
 
 # --- a small drive ----------------------------------------------------------------
