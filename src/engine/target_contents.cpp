@@ -16,18 +16,21 @@ bool IsInPayload(const char16_t* payloadFolder, const char16_t* name) {
            platform::GetFileAttributesW(path.Get()) != platform::kInvalidFileAttributes;
 }
 
-}  // namespace
-
-platform::Dword FindBrowserIn(const char16_t* folder) {
+// Whether the browser, a file, lies directly inside folder: one lookup of
+// "<folder>\moxalo.exe" (Windows finds it in any case), however large the
+// folder is.
+bool HoldsBrowser(const char16_t* folder) {
     PathBuffer path;
     if (!path.Assign(folder) ||
         !text::AppendPathEntry(path, product::kBrowserExecutableSuffix + 1)) {
-        return platform::kErrorFileNotFound;
+        return false;
     }
     const platform::Dword attributes = platform::GetFileAttributesW(path.Get());
-    if (attributes == platform::kInvalidFileAttributes) return platform::GetLastError();
-    return (attributes & platform::kFileAttributeDirectory) == 0 ? 0 : platform::kErrorFileNotFound;
+    return attributes != platform::kInvalidFileAttributes &&
+           (attributes & platform::kFileAttributeDirectory) == 0;
 }
+
+}  // namespace
 
 bool MayClearTarget(const char16_t* target, const char16_t* payloadFolder) {
     const platform::Dword attributes = platform::GetFileAttributesW(target);
@@ -35,8 +38,8 @@ bool MayClearTarget(const char16_t* target, const char16_t* payloadFolder) {
     if (attributes == platform::kInvalidFileAttributes) return true;
     if ((attributes & platform::kFileAttributeDirectory) == 0) return false;
 
-    // An earlier installation: one lookup, however large the folder is.
-    if (FindBrowserIn(target) == 0) return true;
+    // An earlier installation.
+    if (HoldsBrowser(target)) return true;
 
     // Else what an install stopped part-way left: only names from the top of
     // the payload.

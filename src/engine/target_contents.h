@@ -3,17 +3,9 @@
 // never for a folder that holds the user's own files.
 #pragma once
 
-#include "platform/types.h"
-
 // True when the target may be cleared: it does not exist, it is an empty
 // folder, it holds the browser ("moxalo.exe", in any case) directly inside it,
 // or each of its entries bears the name of an entry at the top of the payload
 // folder (what an install stopped part-way leaves). False for a folder with
 // other entries, a folder that cannot be listed, and a target that is a file.
 bool MayClearTarget(const char16_t* target, const char16_t* payloadFolder);
-
-// Whether the browser, a file, lies directly inside folder: one lookup of
-// "<folder>\moxalo.exe" (Windows finds it in any case). When it does not,
-// returns the lookup's last-error code (kErrorFileNotFound for a folder of
-// that name or a path that does not fit); 0 when it does.
-platform::Dword FindBrowserIn(const char16_t* folder);
