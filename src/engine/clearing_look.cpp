@@ -39,11 +39,12 @@ platform::Dword DeleteAccess(platform::Dword attributes) {
 // One walk's state. folderFinal holds where the folder being listed ends; it
 // grows by a name on the way down and is cut back on the way up.
 struct Walk {
-    explicit Walk(ClearingFindings& found) : findings(found) {}
+    Walk(PathBuffer& foundLink, std::uint64_t& bytes) : link(foundLink), fileBytes(bytes) {}
     const bool finalPaths = platform::CanReadFinalPaths();
     FinalPath folderFinal;
     FinalPath reached;
-    ClearingFindings& findings;
+    PathBuffer& link;
+    std::uint64_t& fileBytes;
 };
 
 // Opens path as the delete will need it and, where this Windows can tell,
@@ -57,7 +58,7 @@ bool OpenAsTheDeleteWill(const Walk& walk, const char16_t* path, platform::Dword
 ClearingLook SearchFolder(Walk& walk, const PathBuffer& folder);
 
 ClearingLook FoundLink(Walk& walk, const PathBuffer& path, ClearingLook link) {
-    walk.findings.link.Assign(path.Get());
+    walk.link.Assign(path.Get());
     return link;
 }
 
@@ -78,7 +79,7 @@ ClearingLook Judge(Walk& walk, const PathBuffer& path, const platform::FindData&
     if (!OpenAsTheDeleteWill(walk, path.Get(), entry.attributes, walk.reached)) {
         return ClearingLook::EntryHeld;
     }
-    if (kind == EntryKind::File) walk.findings.fileBytes += entry.sizeBytes;
+    if (kind == EntryKind::File) walk.fileBytes += entry.sizeBytes;
     // Windows XP cannot tell where an entry ends; it has no links to files,
     // and it marks its links to folders.
     if (!walk.finalPaths) {
@@ -124,9 +125,10 @@ ClearingLook SearchFolder(Walk& walk, const PathBuffer& folder) {
 
 }  // namespace
 
-ClearingLook LookBeforeClearing(const char16_t* target, ClearingFindings& findings) {
-    Walk walk(findings);
-    findings.fileBytes = 0;
+ClearingLook LookBeforeClearing(const char16_t* target, PathBuffer& link,
+                                std::uint64_t& fileBytes) {
+    Walk walk(link, fileBytes);
+    fileBytes = 0;
     PathBuffer folder;
     if (!folder.Assign(target)) return ClearingLook::PathTooDeep;
     // The target itself goes last: some process's current directory there

@@ -21,19 +21,13 @@
 
 enum class ClearingLook {
     Clearable,   // every folder was listed to its end; nothing below stops the delete
-    FolderLink,  // link holds the first link the walk met, to a folder
+    FolderLink,  // the first link the walk met leads to a folder
     FileLink,    // the same, to a file
     // Where the delete could not finish, and would stop part-way with some
     // of the tree gone, the walk stops first:
     FolderUnlistable,  // a folder (the target too) could not be listed to its end
     PathTooDeep,       // an entry's path is longer than the delete can reach
     EntryHeld,         // an entry could not be opened as the delete needs it
-};
-
-struct ClearingFindings {
-    text::PathBuffer link;
-    // The sizes of every file below the target, which the clearing frees.
-    std::uint64_t fileBytes = 0;
 };
 
 // Looks through the whole tree below the folder target, one listing per
@@ -54,7 +48,9 @@ struct ClearingFindings {
 // reparse point naming another place (junctions, mount points, symbolic
 // links of any tag, or no tag at all) is a link; one that names no other
 // place (a cloud-file placeholder, a deduplicated file) is looked at like a
-// plain entry. On finding a link, findings.link holds the target text, a
-// backslash unless the target already ends with one, and the link's path
-// inside the target.
-ClearingLook LookBeforeClearing(const char16_t* target, ClearingFindings& findings);
+// plain entry. On finding a link, link holds the target text, a backslash
+// unless the target already ends with one, and the link's path inside the
+// target. fileBytes: the sizes of the files it looked at, which the clearing
+// frees.
+ClearingLook LookBeforeClearing(const char16_t* target, text::PathBuffer& link,
+                                std::uint64_t& fileBytes);

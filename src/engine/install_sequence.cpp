@@ -1,5 +1,7 @@
 #include "engine/install_sequence.h"
 
+#include <cstdint>
+
 #include "engine/clearing_guard.h"
 #include "engine/clearing_look.h"
 #include "engine/copy_check.h"
@@ -191,17 +193,15 @@ bool LocatePayload(InstallPaths& paths, Failure& failure) {
 
 // The shell's delete follows a link into what it reaches, and stops part-way
 // at what it cannot list, reach, open or remove: the folder to clear is
-// looked through first. findings.fileBytes: what the clearing frees.
-bool CheckClearing(const char16_t* target, ClearingFindings& findings, Failure& failure) {
-    const ClearingLook look = LookBeforeClearing(target, findings);
-    switch (look) {
+// looked through first. fileBytes: what the clearing frees.
+bool CheckClearing(const char16_t* target, std::uint64_t& fileBytes, Failure& failure) {
+    switch (LookBeforeClearing(target, failure.link, fileBytes)) {
         case ClearingLook::Clearable:
             return true;
         case ClearingLook::FolderLink:
+            return Fail(failure, FailureKind::FolderLink);
         case ClearingLook::FileLink:
-            failure.link.Assign(findings.link.Get());
-            return Fail(failure, look == ClearingLook::FolderLink ? FailureKind::FolderLink
-                                                                  : FailureKind::FileLink);
+            return Fail(failure, FailureKind::FileLink);
         case ClearingLook::FolderUnlistable:
         case ClearingLook::PathTooDeep:
         case ClearingLook::EntryHeld:
@@ -230,10 +230,10 @@ bool CheckTarget(const InstallPaths& paths, Failure& failure) {
     if (!MayClearTarget(target, paths.payloadFolder.Get())) {
         return Fail(failure, FailureKind::ForeignFiles);
     }
-    ClearingFindings findings;
+    std::uint64_t clearedBytes = 0;
     const bool targetExists =
         platform::GetFileAttributesW(target) != platform::kInvalidFileAttributes;
-    if (targetExists && !CheckClearing(target, findings, failure)) return false;
+    if (targetExists && !CheckClearing(target, clearedBytes, failure)) return false;
     // Without a reading of the drive the copy's own result decides.
     DriveSpace space = {0, 0};
     const bool spaceKnown = ReadDriveSpace(target, space);
@@ -243,7 +243,7 @@ bool CheckTarget(const InstallPaths& paths, Failure& failure) {
     const platform::Dword payloadError =
         CheckPayload(paths.payloadFolder.Get(), fullTargetUnits, space.clusterBytes, payloadBytes);
     if (payloadError != 0) return FailWithCode(failure, payloadError);
-    return !spaceKnown || payloadBytes <= space.freeBytes + findings.fileBytes ||
+    return !spaceKnown || payloadBytes <= space.freeBytes + clearedBytes ||
            FailWithCode(failure, platform::kErrorDiskFull);
 }
 
