@@ -17,8 +17,6 @@ qf_machine_runs_wine() {
     QF_NO_WINE_REASON=""
     # Started by a shell, not by timeout itself: timeout's execvp would hand a
     # program the kernel refuses to /bin/sh, and hide the "Exec format error".
-    # Started by a shell, not by timeout itself: timeout's execvp would hand a
-    # program the kernel refuses to /bin/sh, and hide the "Exec format error".
     output=$(timeout 60 bash -c '"$0" --version' "$loader" 2>&1) || status=$?
     if [ "$status" -eq 0 ] && [[ $output == wine-* ]]; then
         return 0

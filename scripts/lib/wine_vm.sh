@@ -271,6 +271,10 @@ _qf_vm_launch() {
     # -cpu max,-smap: with SMAP on, QEMU 7.2's TCG faults the stack read of a
     # 32-bit user-mode iret, and every Windows program is killed.
     # thread=multi with -smp 2: one host thread per guest CPU.
+    # norandmaps: QEMU reuses the code it translated only at the same virtual
+    # address, so with the libraries at the same place in every process a
+    # Wine program starts some twice as fast (0.5 s against 1.2 s for a
+    # console program); a throwaway test machine loses nothing by it.
     # ttyS0 is the kernel's console (kept in a log for when a boot fails);
     # ttyS1 carries the command's output to our stdout.
     timeout -k 5 "$limit" qemu-system-x86_64 \
@@ -278,7 +282,7 @@ _qf_vm_launch() {
         -smp "${QF_VM_SMP:-2}" -m "${QF_VM_MEM:-12G}" \
         -display none -monitor none -nic none -no-reboot \
         -kernel "$image/vmlinuz" -initrd "$image/initrd.img" \
-        -append "root=/dev/vda rw console=ttyS0 quiet loglevel=3 panic=-1 init=/sbin/qf-init" \
+        -append "root=/dev/vda rw console=ttyS0 quiet loglevel=3 panic=-1 norandmaps init=/sbin/qf-init" \
         -drive "$drive" "${scratch[@]}" \
         -virtfs "local,path=${ctl//,/,,},mount_tag=qfctl,security_model=passthrough" \
         "${share[@]}" \
