@@ -14,7 +14,7 @@ enum class EntryKind { Skip, Folder, File, FolderLink, FileLink };
 EntryKind KindOf(const platform::FindData& entry) {
     // "." and "..": the folder itself and its parent.
     if (platform::IsDotEntry(entry.name)) return EntryKind::Skip;
-    const bool folder = (entry.attributes & platform::kFileAttributeDirectory) != 0;
+    const bool folder = platform::IsFolder(entry.attributes);
     const bool reparse = (entry.attributes & platform::kFileAttributeReparsePoint) != 0;
     // A reparse point that names another place, by any tag, or by none as
     // Wine has given them: a link, whatever it leads to.

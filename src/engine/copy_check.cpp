@@ -58,12 +58,12 @@ bool SameTree(const PathBuffer& payload, const PathBuffer& target, Difference& d
             difference.code = platform::kErrorFilenameExcedRange;
             return false;
         }
-        const bool folder = (entry.attributes & platform::kFileAttributeDirectory) != 0;
+        const bool folder = platform::IsFolder(entry.attributes);
         platform::FileAttributeData found;
         if (platform::GetFileAttributesExW(targetEntry.Get(), &found) == 0) {
             return Missing(difference, LastErrorOr(platform::kErrorFileNotFound), entry);
         }
-        if (folder != ((found.attributes & platform::kFileAttributeDirectory) != 0)) {
+        if (folder != platform::IsFolder(found.attributes)) {
             return Missing(difference, platform::kErrorFileNotFound, entry);
         }
         if (folder) {

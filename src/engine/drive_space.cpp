@@ -7,12 +7,6 @@ namespace {
 
 using text::PathBuffer;
 
-bool IsFolder(const char16_t* path) {
-    const platform::Dword attributes = platform::GetFileAttributesW(path);
-    return attributes != platform::kInvalidFileAttributes &&
-           (attributes & platform::kFileAttributeDirectory) != 0;
-}
-
 // The target's full path cut back to its nearest existing folder, with a
 // trailing backslash, which a share's root needs. False when no folder of it
 // exists (a drive that is not there).
@@ -21,7 +15,7 @@ bool NearestExistingFolder(const char16_t* target, PathBuffer& folder) {
         platform::GetFullPathNameW(target, PathBuffer::kCapacityUnits, folder.Data());
     if (units == 0 || units >= PathBuffer::kCapacityUnits) return false;
     std::size_t length = units;
-    while (!IsFolder(folder.Get())) {
+    while (!platform::IsFolder(platform::GetFileAttributesW(folder.Get()))) {
         // Back to the last backslash before the last name; a root ("C:\",
         // "\\server\share\") that is no folder ends the search.
         while (length > 0 && folder.Get()[length - 1] == u'\\') --length;

@@ -15,11 +15,6 @@ constexpr std::size_t kLongestPathUnits = PathBuffer::kCapacityUnits - 1;
 // destination path reaches 259 characters, one short of the usual limit.
 constexpr std::size_t kLongestCopiedPathUnits = kLongestPathUnits - 1;
 
-bool IsFolder(platform::Dword attributes) {
-    return attributes != platform::kInvalidFileAttributes &&
-           (attributes & platform::kFileAttributeDirectory) != 0;
-}
-
 // One walk through the payload: where its entries land and what they take.
 struct PayloadWalk {
     std::size_t payloadUnits;      // the payload folder's path
@@ -48,7 +43,7 @@ bool EverythingFits(const PathBuffer& folder, PayloadWalk& walk) {
             entry.Assign(folder.Get()) && entry.Append(u"\\") && entry.Append(found.name) &&
             entry.LengthUnits() <= kLongestPathUnits &&
             walk.targetUnits + (entry.LengthUnits() - walk.payloadUnits) <= kLongestCopiedPathUnits;
-        if (fits && IsFolder(found.attributes)) {
+        if (fits && platform::IsFolder(found.attributes)) {
             fits = EverythingFits(entry, walk);
         } else {
             walk.bytes += OnDrive(found.sizeBytes, walk.clusterBytes);
@@ -62,7 +57,8 @@ bool EverythingFits(const PathBuffer& folder, PayloadWalk& walk) {
 platform::Dword CheckPayload(const char16_t* payloadFolder, std::size_t targetUnits,
                              platform::Dword clusterBytes, std::uint64_t& payloadBytes) {
     payloadBytes = 0;
-    if (!IsFolder(platform::GetFileAttributesW(payloadFolder))) return platform::kErrorPathNotFound;
+    if (!platform::IsFolder(platform::GetFileAttributesW(payloadFolder)))
+        return platform::kErrorPathNotFound;
 
     // Without the browser the install would leave a folder that cannot run
     // and a registration that points at nothing.
@@ -71,7 +67,8 @@ platform::Dword CheckPayload(const char16_t* payloadFolder, std::size_t targetUn
         browser.Assign(payloadFolder) && browser.Append(product::kBrowserExecutableSuffix)
             ? platform::GetFileAttributesW(browser.Get())
             : platform::kInvalidFileAttributes;
-    if (browserAttributes == platform::kInvalidFileAttributes || IsFolder(browserAttributes)) {
+    if (browserAttributes == platform::kInvalidFileAttributes ||
+        platform::IsFolder(browserAttributes)) {
         return platform::kErrorFileNotFound;
     }
 

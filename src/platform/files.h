@@ -137,4 +137,10 @@ inline bool IsDotEntry(const char16_t* name) {
     return name[0] == u'.' && (name[1] == 0 || (name[1] == u'.' && name[2] == 0));
 }
 
+// Whether attributes, as a listing or GetFileAttributesW gave them, are a
+// folder's; the invalid attributes of a failed lookup are no folder.
+inline bool IsFolder(Dword attributes) {
+    return attributes != kInvalidFileAttributes && (attributes & kFileAttributeDirectory) != 0;
+}
+
 }  // namespace platform
