@@ -98,7 +98,7 @@ registry_snapshot() {
 # and the registered-application value) is checked by expect_layout; the keys
 # that lead to it belong to it.
 classify() {
-    awk -v part="$1" '
+    LC_ALL=C awk -v part="$1" '
     {
         root = $1; kind = $2
         rest = substr($0, length(root) + length(kind) + 3)
@@ -126,11 +126,15 @@ classify() {
     }'
 }
 
+# earlier: classify earlier, reading only the lines that name the browser
+# (grep is many times faster than the classification over a whole snapshot).
+earlier() { grep -E 'Quill?fern' | classify earlier; }
+
 # survivors ROOT|NAME...: filters earlier registrations down to the clients
 # NAME (and their class keys) under ROOT: what a removal that never reached
 # them leaves. No arguments: nothing is left.
 survivors() {
-    awk -v list="$(printf '%s\n' "$@")" '
+    LC_ALL=C awk -v list="$(printf '%s\n' "$@")" '
     BEGIN { n = split(list, kept, "\n") }
     {
         root = $1; kind = $2
@@ -182,7 +186,7 @@ registry_case() {
 
     after=$(registry_snapshot)
     adv_expect_same "earlier registrations left" \
-        "$(classify earlier <<<"$before" | "$@")" "$(classify earlier <<<"$after")"
+        "$(earlier <<<"$before" | "$@")" "$(earlier <<<"$after")"
     adv_expect_same "unrelated keys" "$(classify unrelated <<<"$before")" "$(classify unrelated <<<"$after")"
 }
 
@@ -237,7 +241,7 @@ ADV_CLEANUP=registry_cleanup
 
 # Class keys named after the browser that an interrupted earlier run may have
 # left behind would count as earlier registrations here.
-registry_snapshot | classify earlier |
+registry_snapshot | earlier |
     sed -n 's/^\(HK..\) key \(Software\\Classes\\[^\\]*\)$/\1\\\2/p' |
     while read -r key; do qf_reg_delete "$key"; done
 

@@ -16,6 +16,8 @@
 
 #include "probe_commands.h"
 #include "probe_output.h"
+#include "registry_cache.h"
+#include "registry_read.h"
 
 namespace {
 
@@ -40,27 +42,49 @@ std::wstring DataText(DWORD type, const std::vector<BYTE>& data) {
     return L"?";
 }
 
-void DumpKey(HKEY root, const std::wstring& path) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return;
-    PrintLine(L"key " + path);
-    for (DWORD index = 0;; ++index) {
+void DumpKey(HKEY key, const std::wstring& path, std::wstring& out) {
+    out += KeyLines(key, path);
+    for (const std::wstring& child : SubkeyNames(key)) {
+        HKEY childKey = nullptr;
+        if (RegOpenKeyExW(key, child.c_str(), 0, KEY_READ, &childKey) != ERROR_SUCCESS) continue;
+        DumpKey(childKey, path + L"\\" + child, out);
+        RegCloseKey(childKey);
+    }
+}
+
+}  // namespace
+
+// A dump of HKLM\Software runs to tens of thousands of lines, and on an
+// emulated machine each call into the registry or the console costs a
+// context switch: so the values come with their data from one enumeration
+// (the same stored bytes RegQueryValueExW returns), subkeys are opened from
+// their parent, and the lines are written once at the end.
+std::wstring KeyLines(HKEY key, const std::wstring& path) {
+    std::wstring lines = L"key " + path + L"\n";
+    std::vector<BYTE> data(4096);
+    for (DWORD index = 0;;) {
         wchar_t name[16384];
         DWORD nameUnits = 16384;
         DWORD type = 0;
-        DWORD sizeBytes = 0;
-        if (RegEnumValueW(key, index, name, &nameUnits, nullptr, &type, nullptr, &sizeBytes) !=
-            ERROR_SUCCESS) {
-            break;
+        // Room for a terminator that the registry may add to a text.
+        DWORD sizeBytes = static_cast<DWORD>(data.size()) - 2;
+        const LONG result =
+            RegEnumValueW(key, index, name, &nameUnits, nullptr, &type, data.data(), &sizeBytes);
+        if (result == ERROR_MORE_DATA) {
+            data.resize(sizeBytes + 2);
+            continue;
         }
-        std::vector<BYTE> data(sizeBytes + 2);
-        DWORD readBytes = sizeBytes;
-        RegQueryValueExW(key, name, nullptr, &type, data.data(), &readBytes);
-        data.resize(readBytes);
-        PrintLine(L"value " + path + L"|" + name + L"|" + std::to_wstring(type) + L"|" +
-                  std::to_wstring(readBytes) + L"|" + DataText(type, data));
+        if (result != ERROR_SUCCESS) break;
+        const std::vector<BYTE> stored(data.begin(), data.begin() + sizeBytes);
+        lines += L"value " + path + L"|" + name + L"|" + std::to_wstring(type) + L"|" +
+                 std::to_wstring(sizeBytes) + L"|" + DataText(type, stored) + L"\n";
+        ++index;
     }
-    std::vector<std::wstring> children;
+    return lines;
+}
+
+std::vector<std::wstring> SubkeyNames(HKEY key) {
+    std::vector<std::wstring> names;
     for (DWORD index = 0;; ++index) {
         wchar_t name[256];
         DWORD nameUnits = 256;
@@ -68,13 +92,10 @@ void DumpKey(HKEY root, const std::wstring& path) {
             ERROR_SUCCESS) {
             break;
         }
-        children.push_back(name);
+        names.push_back(name);
     }
-    RegCloseKey(key);
-    for (const std::wstring& child : children) DumpKey(root, path + L"\\" + child);
+    return names;
 }
-
-}  // namespace
 
 int ProbeRegistryDump(int argc, wchar_t** argv) {
     if (argc < 3) return 2;
@@ -85,8 +106,15 @@ int ProbeRegistryDump(int argc, wchar_t** argv) {
         PrintLine(L"missing");
         return 1;
     }
+    std::wstring out;
+    // HKCR is a view merged from two roots: always read anew.
+    if (RegistryDumpsKept() && root != HKEY_CLASSES_ROOT) {
+        out = KeptRegistryDump(argv[1], key, argv[2]);
+    } else {
+        DumpKey(key, argv[2], out);
+    }
     RegCloseKey(key);
-    DumpKey(root, argv[2]);
+    PrintText(out);
     return 0;
 }
 

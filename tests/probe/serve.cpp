@@ -18,6 +18,7 @@
 
 #include "probe_commands.h"
 #include "probe_output.h"
+#include "registry_cache.h"
 
 namespace {
 
@@ -100,6 +101,7 @@ int ProbeServe(int argc, wchar_t** argv) {
     // still ends now and then, in case a change is not reported.
     HANDLE changes =
         FindFirstChangeNotificationW(folder.c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
+    KeepRegistryDumps();
     PrintLine(L"serving");
     for (;;) {
         if (GetFileAttributesW(request.c_str()) == INVALID_FILE_ATTRIBUTES) {

@@ -1,0 +1,15 @@
+// What reg-dump prints of one key, read by the one-off dump and by the
+// serving probe's kept copy alike.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// The key's "key PATH" line and a "value PATH|NAME|TYPE|SIZE|DATA" line for
+// each of its values, in enumeration order.
+std::wstring KeyLines(HKEY key, const std::wstring& path);
+
+// The names of the key's subkeys, in enumeration order.
+std::vector<std::wstring> SubkeyNames(HKEY key);
