@@ -22,13 +22,16 @@ concurrent_cleanup() {
 }
 
 # large_payload: the payload with 40 folders of 50 files each (64 MiB), so
-# that its copy takes seconds under Wine.
+# that its copy takes seconds under Wine. On a slower machine (time limits
+# scaled by QF_WINE_TIME_SCALE) a copy takes that much longer, while the
+# second install must only start: fewer folders still outlast it there many
+# times over, and the case checks that the first was still copying.
 large_payload() {
     local payload blob d
     payload=$(qf_unix_path "$QF_SETUP_DIR\\Quillfern")
     blob="$QF_BUILD_DIR/wine/blob-$QF_WINE_ARCH"
     head -c $((50 * 32768)) /dev/urandom >"$blob"
-    for d in $(seq -w 1 40); do
+    for d in $(seq -w 1 "$LARGE_FOLDERS"); do
         mkdir -p "$payload/data$d"
         split -b 32768 -a 2 "$blob" "$payload/data$d/part-"
     done
@@ -58,10 +61,12 @@ finish_first() {
     qf_expect_eq "the target holds exactly the payload" "$PAYLOAD_FILES" "$(qf_files "$target")"
 }
 
+LARGE_FOLDERS=$((80 / (1 + ${QF_WINE_TIME_SCALE:-1})))
+
 adv_case "a second install while the first copies: refused at once, the first installs whole"
 qf_reset
 large_payload
-qf_expect_eq "payload made" 2044 "$(wc -l <<<"$PAYLOAD_FILES")"
+qf_expect_eq "payload made" $((4 + 51 * LARGE_FOLDERS)) "$(wc -l <<<"$PAYLOAD_FILES")"
 start_first
 qf_start_setup --silent "--path=$target"
 box=$(qf_message_box --wait 60 --press 1)

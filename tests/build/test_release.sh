@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # ./scripts/release.sh on a copy of these sources committed to a repository of
-# its own: signed with a throwaway self-signed certificate, verified, installed
-# under Wine, and the same bytes as the reproducible build once the signature
-# is removed; unsigned when no certificate is given; refused on a dirty tree.
-source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-qf_e2e_start
+# its own: signed with a throwaway self-signed certificate, verified, and the
+# same bytes as the reproducible build once the signature is removed; unsigned
+# when no certificate is given; refused without the certificate's password
+# and on a dirty tree. (That a program signed so installs is checked under
+# Wine, by the end-to-end test of the version information.)
+set -uo pipefail
+source "$QF_SOURCE_DIR/tests/e2e/cases_lib.sh"
+source "$QF_SOURCE_DIR/tests/build/signing_lib.sh"
+trap 'qf_cases_finish $?' EXIT
 
-work=$QF_BUILD_DIR/release-test-${QF_WINE_ARCH:-win32}
+work=$QF_BUILD_DIR/release-test
 rm -rf "$work"
-mkdir -p "$work/home" "$work/cert" "$work/repo"
+mkdir -p "$work/home" "$work/repo"
 label=$(sed -n 's/^QF_DISPLAY_VERSION:STRING=//p' "$QF_BUILD_DIR/CMakeCache.txt")
 
 # The sources as they are now (committed or not), as one commit.
@@ -26,11 +30,7 @@ release() {
 dist=$work/repo/dist
 
 qf_case "signed release"
-openssl req -x509 -newkey rsa:2048 -sha256 -days 2 -nodes -subj "/CN=Quillfern Release Test" \
-    -addext "extendedKeyUsage=codeSigning" -keyout "$work/cert/key.pem" -out "$work/cert/cert.pem" 2>/dev/null
-printf 'release-test-password' >"$work/cert/password"
-openssl pkcs12 -export -inkey "$work/cert/key.pem" -in "$work/cert/cert.pem" \
-    -passout file:"$work/cert/password" -out "$work/cert/cert.p12"
+qf_throwaway_certificate "$work/cert"
 release QF_SIGN_PKCS12="$work/cert/cert.p12" QF_SIGN_PASSWORD_FILE="$work/cert/password" \
     QF_SIGN_CAFILE="$work/cert/cert.pem"
 qf_expect_eq "release exit code" 0 "$RELEASE_EXIT"
@@ -43,13 +43,6 @@ qf_expect_eq "checksums" "quillfern-setup.exe: OK" "$(cd "$dist" && sha256sum -c
 osslsigncode remove-signature -in "$dist/quillfern-setup.exe" -out "$work/unsigned.exe" >/dev/null 2>&1
 qf_expect_eq "without its signature, the reproducible bytes" "same" "$(cmp -s "$work/unsigned.exe" "$QF_EXE" && echo same)"
 qf_expect_eq "the signature was there to remove" "different" "$(cmp -s "$dist/quillfern-setup.exe" "$QF_EXE" || echo different)"
-
-qf_case "the signed program installs"
-qf_reset
-cp "$dist/quillfern-setup.exe" "$(qf_unix_path "$QF_SETUP_DIR")/quillfern-setup.exe"
-qf_run_setup --silent '--path=C:\Q'
-qf_expect_eq "exit code" 1 "$QF_EXIT"
-qf_expect_file 'C:\Q\moxalo.exe'
 
 qf_case "no password file"
 release QF_SIGN_PKCS12="$work/cert/cert.p12"
