@@ -3,9 +3,10 @@
 # isolated Wine prefix under build/demo: the files, the registry layout, the
 # emoji font, the shortcuts and a screenshot of the setup window.
 #
-# On a machine whose kernel runs no 32-bit programs it stops at once with the
-# reason; with QF_WINE_VM=1 it runs the demo in an emulated Debian machine
-# (scripts/lib/wine_vm.sh) after the build here instead.
+# On a machine whose kernel runs no 32-bit programs it builds here and runs
+# the demo in an emulated Debian machine (scripts/lib/wine_vm.sh), as it does
+# anywhere with QF_WINE_VM=1; QF_WINE_VM=0 refuses that machine, and the demo
+# then stops at once with the reason.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root=$PWD
@@ -16,8 +17,16 @@ in_vm=0
 if [ "${QF_WINE_VM:-}" = 1 ]; then
     in_vm=1
 elif ! qf_machine_runs_wine; then
-    echo "$QF_NO_WINE_REASON QF_WINE_VM=1 runs the demo in an emulated machine instead." >&2
-    exit 1
+    if [ "${QF_WINE_VM:-}" = 0 ]; then
+        echo "$QF_NO_WINE_REASON QF_WINE_VM=0 refuses the emulated machine that would run the demo." >&2
+        exit 1
+    fi
+    if [ "$QF_NO_WINE_KERNEL" != 1 ]; then
+        echo "$QF_NO_WINE_REASON QF_WINE_VM=1 runs the demo in an emulated machine instead." >&2
+        exit 1
+    fi
+    echo "$QF_NO_WINE_REASON So the demo runs in an emulated machine (QF_WINE_VM=0 refuses it)."
+    in_vm=1
 fi
 
 echo "=== building"
@@ -29,7 +38,7 @@ cmake --build --preset windows-tests --target qf-probe
 
 if [ "$in_vm" -eq 1 ]; then
     source scripts/lib/wine_vm.sh
-    echo "=== the demo in an emulated Debian machine (QF_WINE_VM=1)"
+    echo "=== the demo in an emulated Debian machine"
     qf_vm_image
     # The same script there, on the same tree: its build is done, and Wine
     # starts programs several times slower, so every time limit grows.

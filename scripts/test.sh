@@ -12,10 +12,12 @@
 # layers; the exit status is non-zero when anything failed.
 #
 # On a machine whose kernel runs no 32-bit programs, Wine cannot run the setup
-# program: there every other layer runs, the Wine tests are reported once as
-# not run, with the reason, and the verdict ends ", M skipped" (M Wine test
-# programs and scripts); QF_REQUIRE_WINE=1 counts them as failed instead, and
-# QF_WINE_VM=1 runs them in an emulated Debian machine (scripts/lib/wine_vm.sh).
+# program: there the Wine tests run in an emulated Debian machine
+# (scripts/lib/wine_vm.sh), made once under build/wine-vm; QF_WINE_VM=1 runs
+# them there on any machine. Where they cannot run (QF_WINE_VM=0, or the
+# emulated machine cannot be made) they are reported once as not run, with
+# the reason, and the verdict ends ", M skipped" (M Wine test programs and
+# scripts); QF_REQUIRE_WINE=1 counts them as failed instead.
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source scripts/lib/reliability.sh

@@ -11,10 +11,12 @@
 
 # qf_machine_runs_wine: zero when Wine's 32-bit loader answers; otherwise
 # non-zero with the reason, one paragraph saying what is wrong and what to do,
-# in QF_NO_WINE_REASON.
+# in QF_NO_WINE_REASON, and in QF_NO_WINE_KERNEL 1 when the kernel is what
+# refuses it (an emulated machine with a kernel of its own can run it then).
 qf_machine_runs_wine() {
     local loader=${QF_WINE_LOADER:-/usr/lib/wine/wine} output status=0
     QF_NO_WINE_REASON=""
+    QF_NO_WINE_KERNEL=0
     # Started by a shell, not by timeout itself: timeout's execvp would hand a
     # program the kernel refuses to /bin/sh, and hide the "Exec format error".
     output=$(timeout 60 bash -c '"$0" --version' "$loader" 2>&1) || status=$?
@@ -22,6 +24,7 @@ qf_machine_runs_wine() {
         return 0
     fi
     if [ "$status" -eq 126 ] || [[ $output == *"Exec format error"* ]]; then
+        QF_NO_WINE_KERNEL=1
         QF_NO_WINE_REASON="This kernel runs no 32-bit programs: Wine's 32-bit loader ($loader) fails with \"Exec format error\". The setup program is a 32-bit Windows program, and Wine runs it only on a kernel that runs 32-bit code. Boot this machine with ia32_emulation=on, or use a machine whose kernel has IA-32 emulation."
     else
         QF_NO_WINE_REASON="Wine's 32-bit loader ($loader) does not answer (exit $status: $(tail -n 1 <<<"$output")). The setup program is a 32-bit Windows program, and Wine runs it only through that loader: install Debian's wine32:i386 (./scripts/install-deps.sh does) on a kernel that runs 32-bit code."

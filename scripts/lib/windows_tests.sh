@@ -4,8 +4,9 @@
 # scripts/lib/wine_vm.sh.
 #
 # Where the Wine tests run: on this machine where its kernel runs 32-bit
-# programs; in an emulated Debian machine (wine_vm.sh) where QF_WINE_VM=1
-# asks for it. Where they do not run they are counted as skipped, with the
+# programs; in an emulated Debian machine (wine_vm.sh) where the kernel runs
+# none, or where QF_WINE_VM=1 asks for it. QF_WINE_VM=0 refuses the emulated
+# machine. Where they do not run they are counted as skipped, with the
 # reason, or as failed with QF_REQUIRE_WINE=1 (a release, or any machine that
 # must check everything).
 
@@ -26,9 +27,14 @@ qf_windows_tests() {
     fi
     ctest "${ctest_options[@]}" --output-junit "$junit.xml" -LE wine
     local reason=$QF_NO_WINE_REASON
-    if [ "${QF_WINE_VM:-}" != 1 ]; then
-        qf_wine_tests_skipped "$run" "$junit.xml" \
-            "${reason:+$reason }QF_WINE_VM=1 runs them in an emulated machine instead."
+    if [ "${QF_WINE_VM:-}" = 0 ]; then
+        qf_wine_tests_skipped "$run" "$junit.xml" "$reason QF_WINE_VM=0 refuses the emulated machine that would run them."
+        return
+    fi
+    if [ "${QF_WINE_VM:-}" != 1 ] && [ "$QF_NO_WINE_KERNEL" != 1 ]; then
+        # Wine is missing or broken here: that is for its installation to
+        # mend, not for a machine that would hide it.
+        qf_wine_tests_skipped "$run" "$junit.xml" "$reason QF_WINE_VM=1 runs them in an emulated machine instead."
         return
     fi
     if ! qf_vm_image; then
@@ -38,11 +44,13 @@ qf_windows_tests() {
     fi
     echo "=== the Wine tests in an emulated Debian machine: ${reason:-QF_WINE_VM=1 asks for it}"
     # Wine there starts programs several times slower: every time limit grows
-    # with it. The prefixes live on the machine's own disk, where Wine makes
+    # with it. The machine's own limit, 70 minutes, ends a run that hangs
+    # while a CI run of 90 minutes, the builds and the image's making before
+    # it, can still report it. The prefixes live on the machine's own disk, where Wine makes
     # and uses them several times faster than through the shared folder.
     (
         export QF_WINE_TIME_SCALE=${QF_WINE_TIME_SCALE:-5} QF_VM_LOCAL=build/windows-tests/wine
-        qf_vm_run "$PWD" "${QF_WINE_VM_LIMIT:-4800}" \
+        qf_vm_run "$PWD" "${QF_WINE_VM_LIMIT:-4200}" \
             "$(printf '%q ' ctest "${ctest_options[@]}" --output-junit "$junit-wine.xml" -L wine)"
     )
     python3 scripts/lib/count_cases.py "$junit.xml" "$junit-wine.xml" >"$run/windows-tests.count"

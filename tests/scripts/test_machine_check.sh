@@ -2,9 +2,11 @@
 # The test run's decision about the Wine tests, against stand-ins: a 32-bit
 # loader that the kernel refuses as a kernel without IA-32 emulation refuses
 # Wine's ("Exec format error"), one that answers, one that is missing; and a ctest
-# that records how it was asked and reports one passing test. On a machine
-# that cannot run Wine, no Wine test may be started, the reason is kept, and
-# the tests count as skipped (failed with QF_REQUIRE_WINE=1).
+# that records how it was asked and reports one passing test, and a stand-in
+# emulated machine. On a kernel that runs no 32-bit programs the Wine tests
+# run in the emulated machine; where they cannot run at all, no Wine test may
+# be started, the reason is kept, and the tests count as skipped (failed with
+# QF_REQUIRE_WINE=1).
 set -uo pipefail
 source "$QF_SOURCE_DIR/tests/e2e/cases_lib.sh"
 source "$QF_SOURCE_DIR/scripts/lib/machine.sh"
@@ -80,31 +82,37 @@ reason() { cat "$work/run/wine-skipped" 2>/dev/null; }
 kernel_reason="This kernel runs no 32-bit programs"
 what_to_do="Boot this machine with ia32_emulation=on, or use a machine whose kernel has IA-32 emulation."
 
-qf_case "QF_WINE_VM=1 on a kernel without 32-bit programs: the Wine tests in the emulated machine, their limits scaled"
-layer "$work/no-ia32-loader" QF_WINE_VM=1
+qf_case "a kernel without 32-bit programs: the Wine tests in the emulated machine, their limits scaled"
+layer "$work/no-ia32-loader"
 qf_expect_eq "count: both runs' cases" "8 0" "$LAYER_COUNT"
 qf_expect_eq "runs: the checks here, the Wine tests there" "-LE wine -L wine " "$CTEST_RUNS"
 qf_expect_eq "the machine made, then run with the scale" "vm image,vm run 5," "$VM_USES"
 qf_expect_contains "says where and why" "the Wine tests in an emulated Debian machine: $kernel_reason" "$LAYER_OUT"
+qf_expect_eq "nothing skipped" "" "$(reason)"
 
-qf_case "a kernel without 32-bit programs: the Wine tests skipped with the reason, none started"
-layer "$work/no-ia32-loader"
+qf_case "the same with QF_WINE_VM=1"
+layer "$work/no-ia32-loader" QF_WINE_VM=1
+qf_expect_eq "count: both runs' cases" "8 0" "$LAYER_COUNT"
+qf_expect_eq "the machine made, then run with the scale" "vm image,vm run 5," "$VM_USES"
+
+qf_case "a kernel without 32-bit programs and QF_WINE_VM=0: the Wine tests skipped with the reason, none started"
+layer "$work/no-ia32-loader" QF_WINE_VM=0
 qf_expect_eq "count: passed, failed, skipped" "3 0 31" "$LAYER_COUNT"
 qf_expect_eq "runs: only the checks without Wine" "-LE wine " "$CTEST_RUNS"
 qf_expect_eq "no emulated machine" "" "$VM_USES"
 qf_expect_contains "the reason kept for the verdict" "$kernel_reason" "$(reason)"
 qf_expect_contains "what to do" "$what_to_do" "$(reason)"
-qf_expect_contains "and how to run them anyway" "QF_WINE_VM=1 runs them in an emulated machine instead." "$(reason)"
+qf_expect_contains "and why not in the emulated machine" "QF_WINE_VM=0 refuses the emulated machine" "$(reason)"
 qf_expect_contains "said in the layer's log" "the Wine tests do not run here (31 test programs and scripts)" "$LAYER_OUT"
 
 qf_case "the same with QF_REQUIRE_WINE=1: the Wine tests count as failed"
-layer "$work/no-ia32-loader" QF_REQUIRE_WINE=1
+layer "$work/no-ia32-loader" QF_WINE_VM=0 QF_REQUIRE_WINE=1
 qf_expect_eq "count: passed, failed" "3 31" "$LAYER_COUNT"
 qf_expect_eq "runs: only the checks without Wine" "-LE wine " "$CTEST_RUNS"
 qf_expect_contains "says why it fails" "QF_REQUIRE_WINE=1" "$LAYER_OUT"
 
 qf_case "an emulated machine that cannot be made: skipped, with both reasons"
-layer "$work/no-ia32-loader" QF_WINE_VM=1 STANDIN_VM=unmade
+layer "$work/no-ia32-loader" STANDIN_VM=unmade
 qf_expect_eq "count: passed, failed, skipped" "3 0 31" "$LAYER_COUNT"
 qf_expect_eq "runs: only the checks without Wine" "-LE wine " "$CTEST_RUNS"
 qf_expect_contains "why not in the emulated machine" "could not be made" "$(reason)"
@@ -112,7 +120,7 @@ qf_expect_contains "why not here" "$kernel_reason" "$(reason)"
 qf_expect_contains "the making's own line" "qf_vm_image: debootstrap failed" "$LAYER_OUT"
 
 qf_case "an emulated machine that never reports: the Wine tests fail"
-layer "$work/no-ia32-loader" QF_WINE_VM=1 STANDIN_VM=broken
+layer "$work/no-ia32-loader" STANDIN_VM=broken
 qf_expect_eq "count: passed, failed (no report of the Wine tests)" "3 1" "$LAYER_COUNT"
 qf_expect_contains "the reason" "qf_vm_run: the guest did not come up" "$LAYER_OUT"
 
@@ -129,17 +137,19 @@ qf_expect_eq "count: both runs' cases" "8 0" "$LAYER_COUNT"
 qf_expect_eq "runs: the checks here, the Wine tests there" "-LE wine -L wine " "$CTEST_RUNS"
 qf_expect_eq "the machine made, then run with the scale given" "vm image,vm run 3," "$VM_USES"
 
-qf_case "no 32-bit loader at all, no emulated machine: skipped, with a reason of its own"
+qf_case "no 32-bit loader at all: skipped, with a reason of its own, no emulated machine"
 layer "$work/missing-loader"
 qf_expect_eq "count: passed, failed, skipped" "3 0 31" "$LAYER_COUNT"
+qf_expect_eq "no emulated machine" "" "$VM_USES"
 qf_expect_contains "names the loader" "$work/missing-loader) does not answer" "$(reason)"
 qf_expect_eq "not blamed on the kernel" "" "$(reason | grep -o "$kernel_reason")"
 
-qf_case "the demo stops at once with the reason, before any Wine prefix"
+qf_case "QF_WINE_VM=0: the demo stops at once with the reason, before any Wine prefix"
 started=$SECONDS
-demo_out=$(cd "$QF_SOURCE_DIR" && QF_WINE_LOADER="$work/no-ia32-loader" QF_WINE_VM= ./scripts/demo.sh 2>&1)
+demo_out=$(cd "$QF_SOURCE_DIR" && QF_WINE_LOADER="$work/no-ia32-loader" QF_WINE_VM=0 ./scripts/demo.sh 2>&1)
 demo_status=$?
 qf_expect_eq "exit code" 1 "$demo_status"
 qf_expect_contains "the reason" "$kernel_reason" "$demo_out"
+qf_expect_contains "and why not in the emulated machine" "QF_WINE_VM=0 refuses" "$demo_out"
 qf_expect_eq "nothing built" "" "$(grep -F '=== building' <<<"$demo_out")"
 qf_expect_eq "within seconds" "yes" "$([ $((SECONDS - started)) -lt 60 ] && echo yes)"
