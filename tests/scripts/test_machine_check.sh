@@ -69,7 +69,9 @@ layer() {
     local loader=$1
     shift
     rm -f "$work/run/"* "$CTEST_LOG" "$CTEST_LOG.vm"
-    LAYER_OUT=$(cd "$QF_SOURCE_DIR" && env PATH="$work/bin:$PATH" QF_WINE_LOADER="$loader" STANDIN_VM=runs "$@" \
+    # The case's own variables only: not those of the run that tests it.
+    LAYER_OUT=$(cd "$QF_SOURCE_DIR" && env -u QF_WINE_VM -u QF_REQUIRE_WINE -u QF_WINE_TIME_SCALE \
+        PATH="$work/bin:$PATH" QF_WINE_LOADER="$loader" STANDIN_VM=runs "$@" \
         bash -c 'source scripts/lib/machine.sh; source scripts/lib/wine_vm.sh; source "$1"
                  source scripts/lib/windows_tests.sh; qf_windows_tests "$0"' \
         "$work/run" "$work/vm.sh" 2>&1)
