@@ -26,14 +26,15 @@ QF_VM_RECIPE_VERSION=1
 
 # What the guest needs: the project's own packages, the same list the host
 # installs (the scripts that run there, the release's among them, check for
-# them and could not fetch one: the guest has no network), and what a system
-# without systemd needs to boot and end. --no-install-recommends as on the
+# them and could not fetch one: the guest has no network), strace for the
+# benchmark's counts of system calls, and what a system without systemd needs
+# to boot and end. --no-install-recommends as on the
 # host, so the guest has what the host has, not more. The 32-bit half is
 # installed apart: its maintainer scripts may run i386 programs, which fail
 # in the chroot on this host; the guest's first boot finishes their
 # configuration.
 mapfile -t QF_VM_PACKAGES < <("$_QF_VM_LIB_DIR/../install-deps.sh" --list | grep -v ':i386$')
-QF_VM_PACKAGES+=(xauth procps coreutils findutils gawk iproute2 kmod util-linux)
+QF_VM_PACKAGES+=(xauth procps coreutils findutils gawk iproute2 kmod util-linux strace)
 mapfile -t QF_VM_PACKAGES_I386 < <("$_QF_VM_LIB_DIR/../install-deps.sh" --list | grep ':i386$')
 
 # _qf_vm_dir: prints the folder of the image and the runs' scratch.
@@ -248,7 +249,8 @@ _qf_vm_chroot() {
 # clean) or "write" (the image itself, for the first boot that finishes it).
 # The job and the status go through the control folder CTL; the guest's
 # command output goes to stdout. Prints nothing else; returns QEMU's status
-# (124 when the limit ended it).
+# (124 when the limit ended it) and sets QF_VM_INTERRUPTED to 1 when a signal
+# (INT, TERM, HUP) stopped the guest.
 _qf_vm_launch() {
     local image=$1 mode=$2 ctl=$3 dir=$4 limit=$5 drive
     if [ "$mode" = overlay ]; then
@@ -288,7 +290,21 @@ _qf_vm_launch() {
         "${share[@]}" \
         -serial "file:$ctl/console.log" \
         -chardev stdio,id=out,signal=off -serial chardev:out \
-        </dev/null 2>>"$ctl/qemu.err"
+        </dev/null 2>>"$ctl/qemu.err" &
+    local qemu=$! qrc
+    # timeout puts itself and QEMU in a process group of their own, so a
+    # signal to the caller's group (Ctrl-C, a test runner's time limit) would
+    # not reach them and QEMU would run on to its own limit at full CPU: pass
+    # such a signal on, and have a watcher outside every group of the caller
+    # end the guest when the caller is gone without a word (killed).
+    trap 'kill -TERM "$qemu" 2>/dev/null; QF_VM_INTERRUPTED=1' INT TERM HUP
+    setsid bash -c 'while kill -0 "$1" && kill -0 "$2" && kill -0 "$3"; do sleep 2; done 2>/dev/null
+                    kill -TERM "$3" 2>/dev/null' qf-vm-watch "$$" "$BASHPID" "$qemu" \
+        </dev/null >/dev/null 2>&1 &
+    # A trapped signal ends a wait early: wait again until QEMU is gone.
+    while wait "$qemu"; qrc=$?; kill -0 "$qemu" 2>/dev/null; do :; done
+    trap - INT TERM HUP
+    return "$qrc"
 }
 
 # _qf_vm_outcome CTL QEMU_STATUS LIMIT: turns what a boot left into the job's
@@ -299,6 +315,7 @@ _qf_vm_outcome() {
     [ -f "$ctl/status" ] && status=$(cat "$ctl/status")
     case "$status" in
         "rc "[0-9]*)
+            [ "$status" = "rc 0" ] || echo "qf_vm_run: the command in the guest failed (exit ${status#rc })" >&2
             return "${status#rc }"
             ;;
         "error: "*)
@@ -354,7 +371,9 @@ _qf_vm_write_job() {
 # packages' configuration and shown that Wine's 32-bit loader runs, so a
 # half-made image is never used. Returns non-zero with a one-line reason.
 qf_vm_image() (
-    set -o pipefail
+    # Each step checks its own result (die says what failed); not the
+    # caller's errexit.
+    set +e -o pipefail
     say() { _qf_vm_say "$@"; }
     die() { echo "qf_vm_image: $*" >&2; exit 1; }
     base=$(_qf_vm_dir)
@@ -493,6 +512,9 @@ qf_vm_image() (
 # on the limit, 125 when the guest stopped without a status) with the reason
 # on stderr.
 qf_vm_run() (
+    # Every step below checks its own result and says what failed; a caller's
+    # errexit would end the run silently at the first test that is false.
+    set +e
     if [ $# -lt 3 ]; then
         echo "usage: qf_vm_run DIR LIMIT_SECONDS COMMAND..." >&2
         exit 2
@@ -517,13 +539,19 @@ qf_vm_run() (
     fi
     [ "$(cat "$image/stamp")" = "$(_qf_vm_recipe_hash)" ] \
         || echo "qf_vm_run: warning: the image is older than the recipe; qf_vm_image remakes it" >&2
-    # Run folders that a killed caller left behind.
-    find "$base/runs" -mindepth 1 -maxdepth 1 -name 'run.*' -mmin +1440 -exec rm -rf {} + 2>/dev/null
+    # Run folders that a killed caller left behind (none on a first run).
+    [ -d "$base/runs" ] && find "$base/runs" -mindepth 1 -maxdepth 1 -name 'run.*' -mmin +1440 \
+        -exec rm -rf {} + 2>/dev/null
     mkdir -p "$base/runs" && ctl=$(mktemp -d "$base/runs/run.XXXXXX") \
         || { echo "qf_vm_run: cannot make a run folder in $base/runs" >&2; exit 2; }
     trap 'rm -rf "$ctl"' EXIT
     _qf_vm_write_job "$ctl" "$dir" "$*"
+    QF_VM_INTERRUPTED=0
     _qf_vm_launch "$image" overlay "$ctl" "$dir" "$limit"
     qrc=$?
+    if [ "$QF_VM_INTERRUPTED" = 1 ]; then
+        echo "qf_vm_run: interrupted; the guest was stopped" >&2
+        exit 130
+    fi
     _qf_vm_outcome "$ctl" "$qrc" "$limit"
 )
