@@ -14,7 +14,16 @@
 // product, RunInstall without registry writes and without shortcuts, so with
 // its checks) is timed FILE_REPEATS times (default 0: left out), first of all.
 //
-// Prints one line per step:
+//   phases.exe calls STEP TARGET     (run from the setup folder, after an install)
+//
+// Runs one of the product's looks before the delete once and nothing else,
+// so that a tracer counts the system calls of that step alone (less those of
+// STEP "none", the process's own start and end): "guard" (the protected
+// folders), "contents" (whether the target may be cleared), "look" (the walk
+// through the folder to clear), "space" (the drive's room), "payload" (the
+// payload walk), "copy-check" (the copy compared with the payload).
+//
+// Otherwise prints one line per step:
 //   step=<name> cold_ms=<first call> warm_median_ms=<t> warm_min_ms=<t>
 // The first call in a fresh process is what an install pays (DLLs and caches
 // load then); the warm figures show the step's own cost.
@@ -29,6 +38,11 @@
 #include "engine/install_sequence.h"
 #include "engine/shortcuts.h"
 #include "engine/clearing_guard.h"
+#include "engine/clearing_look.h"
+#include "engine/copy_check.h"
+#include "engine/drive_space.h"
+#include "engine/payload_check.h"
+#include "engine/target_contents.h"
 #include "floor_job.h"
 #include "platform/version.h"
 #include "registration/earlier_registrations.h"
@@ -65,11 +79,46 @@ const char16_t* U(const wchar_t* text) {
     return reinterpret_cast<const char16_t*>(text);
 }
 
+// Runs the look named step once; false for a name it does not know.
+bool RunOneStep(const wchar_t* step, const char16_t* target, const char16_t* current,
+                const char16_t* payload) {
+    std::size_t fullTargetUnits = 0;
+    std::uint64_t bytes = 0;
+    if (std::wcscmp(step, L"none") == 0) return true;
+    if (std::wcscmp(step, L"guard") == 0) {
+        CheckTargetFolder(target, current, payload, fullTargetUnits);
+    } else if (std::wcscmp(step, L"contents") == 0) {
+        MayClearTarget(target, payload);
+    } else if (std::wcscmp(step, L"look") == 0) {
+        text::PathBuffer link;
+        LookBeforeClearing(target, link, bytes);
+    } else if (std::wcscmp(step, L"space") == 0) {
+        DriveSpace space = {0, 0};
+        ReadDriveSpace(target, space);
+    } else if (std::wcscmp(step, L"payload") == 0) {
+        CheckPayload(payload, std::wcslen(reinterpret_cast<const wchar_t*>(target)), 4096, bytes);
+    } else if (std::wcscmp(step, L"copy-check") == 0) {
+        CheckCopiedPayload(payload, target);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    wchar_t current[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, current);
+    wchar_t payload[MAX_PATH] = {};
+    std::swprintf(payload, MAX_PATH, L"%ls\\Quillfern", current);
+    if (argc == 4 && std::wcscmp(argv[1], L"calls") == 0) {
+        if (RunOneStep(argv[2], U(argv[3]), U(current), U(payload))) return 0;
+        std::fprintf(stderr, "phases: no step %ls\n", argv[2]);
+        return 2;
+    }
     if (argc < 4) {
-        std::fprintf(stderr, "usage: phases product|floor TARGET REPEATS\n");
+        std::fprintf(stderr, "usage: phases product|floor TARGET REPEATS | calls STEP TARGET\n");
         return 2;
     }
     const bool product = std::wcscmp(argv[1], L"product") == 0;
@@ -78,10 +127,6 @@ int wmain(int argc, wchar_t** argv) {
     const int fileRepeats = argc > 4 ? _wtoi(argv[4]) : 0;
 
     if (product) {
-        wchar_t current[MAX_PATH] = {};
-        GetCurrentDirectoryW(MAX_PATH, current);
-        wchar_t payload[MAX_PATH] = {};
-        std::swprintf(payload, MAX_PATH, L"%ls\\Quillfern", current);
         if (fileRepeats > 0) {
             InstallOptions options = {};
             options.targetFolder = U(target);

@@ -16,6 +16,7 @@ import datetime
 import json
 import os
 import platform
+import random
 import re
 import shutil
 import signal
@@ -132,7 +133,10 @@ def traced_run(contender, cwd, server, work):
     """One run of the contender under strace -c -f, with its wineserver traced
     at the same time. Returns (process counts, wineserver counts or None)."""
     own = os.path.join(work, f"{contender.key}.strace")
-    command = ["strace", "-f", "-c", "-o", own, "-e", "trace=" + TRACED_SYSCALLS, "--"]
+    # With a seccomp filter the process stops only at the calls counted, not
+    # at every call: the same counts, many times faster in an emulated machine.
+    command = ["strace", "-f", "--seccomp-bpf", "-c", "-o", own, "-e", "trace=" + TRACED_SYSCALLS,
+               "--"]
     server_log = os.path.join(work, f"{contender.key}.wineserver.strace")
     watcher = None
     if contender.wine and server is not None:
@@ -168,11 +172,20 @@ class Contender:
         self.server_syscalls = None
 
 
-def install_contenders(target_unix, payload_unix):
+def product_command(exe_name):
+    return ["wine", SETUP_WIN + "\\" + exe_name, "--silent", "--path=" + TARGET_WIN, "--shortcuts"]
+
+
+def install_contenders(target_unix, payload_unix, earlier):
+    """earlier: (label, executable name in the setup folder) of earlier builds
+    of the setup program, each a contender of its own."""
     return [
         Contender("product", "quillfern-setup.exe --silent --shortcuts",
-                  ["wine", SETUP_WIN + r"\quillfern-setup.exe", "--silent",
-                   "--path=" + TARGET_WIN, "--shortcuts"], 1),
+                  product_command("quillfern-setup.exe"), 1),
+    ] + [
+        Contender(f"earlier-{index}", f"the same, as built at {label}", product_command(exe), 1)
+        for index, (label, exe) in enumerate(earlier, 1)
+    ] + [
         Contender("floor", "floor.exe (same Windows calls only)",
                   ["wine", SETUP_WIN + r"\floor.exe", TARGET_WIN], 0),
         Contender("nsis", "NSIS peer-setup.exe /S",
@@ -297,6 +310,25 @@ def summary(values):
     }
 
 
+def quartiles(values):
+    """The middle half of the runs: (25th, 75th percentile)."""
+    if len(values) < 2:
+        return values[0], values[0]
+    q = statistics.quantiles(values, n=4, method="inclusive")
+    return q[0], q[2]
+
+
+def ratio_interval(values, reference, rounds=2000):
+    """A 90 % bootstrap interval of median(values) / median(reference): where
+    it holds 1.00×, the runs cannot tell the two apart."""
+    rng = random.Random(20240611)
+    ratios = sorted(
+        statistics.median(rng.choices(values, k=len(values))) /
+        statistics.median(rng.choices(reference, k=len(reference)))
+        for _ in range(rounds))
+    return ratios[int(rounds * 0.05)], ratios[int(rounds * 0.95) - 1]
+
+
 def fmt_time(seconds):
     return f"{seconds:.3f} s" if seconds >= 1 else f"{seconds * 1000:.0f} ms"
 
@@ -370,6 +402,47 @@ def run_traced(contenders, target_unix, payload_files, log):
             + (f", wineserver {sum(served.values())}" if served is not None else ""))
 
 
+# The setup program's own looks before the delete, each run alone by
+# phases.exe ("none" runs nothing: the process's own start and end).
+LOOK_STEPS = [
+    ("guard", "the protected folders (the target's final path against each)"),
+    ("contents", "whether the target may be cleared (its listing)"),
+    ("look", "the look through the folder to clear (opens, listings, final paths)"),
+    ("space", "the room on the target's drive"),
+    ("payload", "the payload walk"),
+    ("copy-check", "the copy compared with the payload, file by file"),
+]
+
+
+def run_steps(log):
+    """Each look of the setup program alone under strace, with its wineserver,
+    less the calls of a run that does nothing. Returns {step: (process counts,
+    wineserver counts)}, each by system call."""
+    cwd = unix_path(SETUP_WIN)
+    server = wineserver_pid()
+    work = os.path.join(os.path.dirname(os.environ["WINEPREFIX"]), "strace")
+    os.makedirs(work, exist_ok=True)
+
+    def traced(step):
+        contender = Contender(f"step-{step}", f"phases.exe calls {step}",
+                              ["wine", SETUP_WIN + r"\phases.exe", "calls", step, TARGET_WIN], 0)
+        own, served = traced_run(contender, cwd, server, work)
+        return own, served or {}
+
+    def less(counts, base):
+        return {name: counts.get(name, 0) - base.get(name, 0) for name in set(counts) | set(base)
+                if counts.get(name, 0) - base.get(name, 0) != 0}
+
+    base_own, base_served = traced("none")
+    steps = {}
+    for step, _ in LOOK_STEPS:
+        own, served = traced(step)
+        steps[step] = (less(own, base_own), less(served, base_served))
+        log(f"  {step:<12} file-system calls {sum(steps[step][0].values()):>6}, "
+            f"wineserver {sum(steps[step][1].values()):>6}")
+    return steps
+
+
 WATCH_LINE = re.compile(r"(\w+)=(-?[\d.]+)")
 
 
@@ -438,7 +511,8 @@ def ratio(a, b):
     return f"{a / b:.2f}×" if b else "-"
 
 
-def build_report(args, machine, payload_stamp, installs, windows, sizes, same_job, started):
+def build_report(args, machine, payload_stamp, installs, windows, sizes, same_job, steps,
+                 started):
     by_key = {c.key: c for c in installs + windows}
     stats = {c.key: summary(c.seconds) for c in installs + windows}
     peaks = {c.key: max(c.peak_kib) for c in installs + windows}
@@ -451,6 +525,10 @@ def build_report(args, machine, payload_stamp, installs, windows, sizes, same_jo
     add = lines.append
     add(f"### {'Quick' if args.quick else 'Full'} run, {started:%Y-%m-%d}")
     add("")
+    if machine.get("where"):
+        add(f"Measured in {machine['where']}: its times are emulated and only compare with one "
+            "another; the counts of system calls are what they would be anywhere.")
+        add("")
     add(f"Machine: {machine['cpu']}, {machine['cores']} cores, {machine['memory']} memory, "
         f"{machine['wine']} (32-bit prefix, Windows 10, Xvfb), Linux {machine['kernel']}, "
         f"{machine['filesystem']}; load average {machine['load_before']} before the runs, "
@@ -492,6 +570,38 @@ def build_report(args, machine, payload_stamp, installs, windows, sizes, same_jo
         add(f"| {c.label} | {fmt_time(statistics.median(c.cpu))} | {server_cpu} "
             f"| {sum(calls.values())} | {calls.get('getdents64', 0)} | {top} | {served} |")
     add("")
+    add("The spread of the timed runs (the middle half of the runs, and a 90 % bootstrap "
+        "interval of the ratio of the medians to the floor's: where it holds 1.00×, the runs "
+        "cannot tell the contender from the floor):")
+    add("")
+    add("| contender | wall, middle half | wall vs floor, 90 % | CPU, middle half "
+        "| CPU vs floor, 90 % |")
+    add("|---|---|---|---|---|")
+    floor_c = by_key["floor"]
+    for c in installs:
+        w25, w75 = quartiles(c.seconds)
+        c25, c75 = quartiles(c.cpu)
+        wlo, whi = ratio_interval(c.seconds, floor_c.seconds)
+        clo, chi = ratio_interval(c.cpu, floor_c.cpu)
+        add(f"| {c.label} | {fmt_time(w25)}–{fmt_time(w75)} | {wlo:.2f}–{whi:.2f}× "
+            f"| {fmt_time(c25)}–{fmt_time(c75)} | {clo:.2f}–{chi:.2f}× |")
+    add("")
+    if steps:
+        add("The setup program's own looks before the delete, each run alone (`phases.exe calls "
+            "STEP`, less a run that does nothing), under `strace -c -f` with its wineserver:")
+        add("")
+        add("| step | file-system calls | the largest | wineserver's file-system calls "
+            "| the largest |")
+        add("|---|---|---|---|---|")
+        for step, label in LOOK_STEPS:
+            own, served = steps[step]
+
+            def largest(counts):
+                return ", ".join(f"{name} {count}" for name, count in
+                                 sorted(counts.items(), key=lambda item: -item[1])[:3]) or "-"
+            add(f"| {label} | {sum(own.values())} | {largest(own)} | {sum(served.values())} "
+                f"| {largest(served)} |")
+        add("")
     add("Start to first paint of the window (no switches):")
     add("")
     # The fair floor is the same window with the same controls, classes,
@@ -527,6 +637,9 @@ def build_report(args, machine, payload_stamp, installs, windows, sizes, same_jo
     targets = [
         ("install within 1.05× of the floor", product / floor,
          fastest["product"] / fastest["floor"], 1.05),
+        ("install CPU within 1.05× of the floor's",
+         statistics.median(by_key["product"].cpu) / statistics.median(by_key["floor"].cpu),
+         None, 1.05),
         ("install within 1.10× of NSIS", product / nsis, fastest["product"] / fastest["nsis"], 1.10),
         ("executable no larger than the NSIS stub", sizes["product"] / sizes["nsis-stub"], None,
          1.0),
@@ -554,6 +667,8 @@ def build_report(args, machine, payload_stamp, installs, windows, sizes, same_jo
         raw[c.key]["wineserver_cpu"] = c.server_cpu
         raw[c.key]["syscalls"] = c.syscalls
         raw[c.key]["wineserver_syscalls"] = c.server_syscalls
+    raw["look_steps"] = {step: {"syscalls": own, "wineserver_syscalls": served}
+                         for step, (own, served) in steps.items()}
     for c in windows:
         raw[c.key]["visible_seconds"] = c.visible
         raw[c.key]["loop_seconds"] = c.loop
@@ -570,6 +685,11 @@ def main():
     parser.add_argument("--results", default=os.path.join(HERE, "results"))
     parser.add_argument("--sizes", required=True,
                         help="JSON object: executable sizes in bytes by contender key")
+    parser.add_argument("--against", action="append", default=[], metavar="LABEL=EXE",
+                        help="an earlier build of the setup program, EXE in the setup folder, "
+                        "as a further contender (repeatable)")
+    parser.add_argument("--where", default="",
+                        help="where the runs take place, when not on this machine itself")
     args = parser.parse_args()
     started = datetime.datetime.now()
 
@@ -588,7 +708,8 @@ def main():
          "quick" if args.quick else "full"], check=True, stdout=subprocess.PIPE).stdout)
     log(f"  {stamp['files']} files, {stamp['bytes'] / 1e6:.0f} MB in {payload_unix}")
 
-    installs = install_contenders(target_unix, payload_unix)
+    earlier = [tuple(item.split("=", 1)) for item in args.against]
+    installs = install_contenders(target_unix, payload_unix, earlier)
     windows = window_contenders()
     try:
         log("=== checking that every contender does the same job")
@@ -599,6 +720,8 @@ def main():
         run_installs(installs, args.runs, args.warmup, target_unix, stamp["files"], log)
         log("=== system calls: one more run of each under strace -c -f")
         run_traced(installs, target_unix, stamp["files"], log)
+        log("=== the setup program's looks before the delete, each alone under strace -c -f")
+        steps = run_steps(log)
         log(f"=== start to first paint: {args.warmup} warm-up round(s), {args.window_runs} runs each")
         run_windows(windows, args.window_runs, args.warmup, log)
     except BrokenSetup as error:
@@ -609,7 +732,9 @@ def main():
     machine = machine_description()
     machine["load_before"] = load_before
     machine["load_after"] = load_average()
-    report, raw = build_report(args, machine, stamp, installs, windows, sizes, same_job, started)
+    machine["where"] = args.where
+    report, raw = build_report(args, machine, stamp, installs, windows, sizes, same_job, steps,
+                               started)
     raw["registration_reference"] = reference
     print()
     print(report)

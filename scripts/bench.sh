@@ -6,10 +6,22 @@
 #
 #   ./scripts/bench.sh           the ~300 MB payload, 10 runs per contender (about 5 minutes)
 #   ./scripts/bench.sh --quick   the ~20 MB payload, 3 runs per contender
+#   ./scripts/bench.sh --against REF
+#                                an earlier build of the setup program as a further
+#                                contender, in the same runs: REF is a commit (built
+#                                here from its own sources) or the path of an
+#                                executable; give it more than once for more
 #   ./scripts/bench.sh --analyze where the time goes: the window's start-up split
 #                                between Wine and the product, the product's steps
 #                                against the floor's, the API calls of each program
 #   further options go to bench/run.py (--runs N, --window-runs N, --warmup N)
+#
+# On a machine whose kernel runs no 32-bit programs the builds are made here
+# and every contender runs in the emulated machine (scripts/lib/wine_vm.sh),
+# all in the same run there, as the tests and the demo do; QF_WINE_VM=1 asks
+# for that machine anywhere, QF_WINE_VM=0 refuses it. Its times are
+# emulated: they compare with one another, and the table says where they were
+# taken; its counts of system calls hold anywhere.
 #
 # Everything it makes stays under build/bench* (prefix, HOME, payload). It
 # fails only when the set-up is broken, never on the figures.
@@ -19,28 +31,113 @@ root=$PWD
 
 run_args=()
 analyze=0
-for arg in "$@"; do
-    case "$arg" in
+against=()
+while [ $# -gt 0 ]; do
+    case "$1" in
         --quick) run_args+=(--quick --runs 3 --window-runs 5) ;;
         --analyze) analyze=1 ;;
-        *) run_args+=("$arg") ;;
+        --against)
+            [ $# -ge 2 ] || { echo "bench: --against needs a commit or an executable" >&2; exit 2; }
+            against+=("$2")
+            shift
+            ;;
+        *) run_args+=("$1") ;;
     esac
+    shift
 done
-
-# The NSIS peer and the system-call counts.
-./scripts/install-deps.sh nsis strace
-source scripts/lib/machine.sh
-qf_require_wine_machine
-
-echo "=== building"
-cmake --preset windows >/dev/null
-cmake --build --preset windows
 product="$root/build/windows/quillfern-setup.exe"
-# The benchmark's programs and the NSIS peer, with the product's version label.
 tools="$root/build/bench-tools"
-cmake -S bench -B "$tools" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
-    -DQF_BENCH_PRODUCT_BUILD="$root/build/windows" >/dev/null
-cmake --build "$tools" -j2
+# The earlier builds to run against, one "LABEL=EXECUTABLE" a line, and the
+# executables' sizes: made here, read by the half that runs the programs.
+earlier_dir="$root/build/bench-against"
+earlier_list="$earlier_dir/contenders.txt"
+sizes_file="$root/build/bench-tools/sizes.json"
+
+# earlier_build REF: prints "LABEL=PATH" of the setup program REF names: an
+# executable, or a commit built from its own sources under build/bench-against.
+earlier_build() {
+    local ref=$1 commit source
+    if [ -f "$ref" ]; then
+        printf '%s=%s\n' "$(basename "$ref")" "$(cd "$(dirname "$ref")" && pwd)/$(basename "$ref")"
+        return
+    fi
+    commit=$(git rev-parse --short "$ref^{commit}" 2>/dev/null) \
+        || { echo "bench: $ref is neither an executable nor a commit" >&2; return 1; }
+    source="$earlier_dir/$commit"
+    if [ ! -f "$source/build/windows/quillfern-setup.exe" ]; then
+        echo "=== building the setup program of $commit ($ref)" >&2
+        rm -rf "$source"
+        mkdir -p "$source"
+        git archive "$commit" | tar -x -C "$source"
+        (cd "$source" && cmake --preset windows >/dev/null && cmake --build --preset windows) >&2
+    fi
+    printf '%s=%s\n' "$commit" "$source/build/windows/quillfern-setup.exe"
+}
+
+if [ "${QF_BENCH_GUEST:-}" != 1 ]; then
+    # The NSIS peer and the system-call counts.
+    ./scripts/install-deps.sh nsis strace
+    source scripts/lib/machine.sh
+    in_vm=0
+    if [ "${QF_WINE_VM:-}" = 1 ]; then
+        in_vm=1
+    elif ! qf_machine_runs_wine; then
+        if [ "${QF_WINE_VM:-}" = 0 ] || [ "$QF_NO_WINE_KERNEL" != 1 ]; then
+            echo "$QF_NO_WINE_REASON${QF_WINE_VM:+ QF_WINE_VM=0 refuses the emulated machine that would run the benchmark.}" >&2
+            exit 1
+        fi
+        echo "$QF_NO_WINE_REASON So the benchmark runs in an emulated machine (QF_WINE_VM=0 refuses it)."
+        in_vm=1
+    fi
+
+    echo "=== building"
+    cmake --preset windows >/dev/null
+    cmake --build --preset windows
+    # The benchmark's programs and the NSIS peer, with the product's version label.
+    cmake -S bench -B "$tools" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
+        -DQF_BENCH_PRODUCT_BUILD="$root/build/windows" >/dev/null
+    cmake --build "$tools" -j2
+    mkdir -p "$earlier_dir"
+    : >"$earlier_list"
+    for ref in "${against[@]}"; do
+        earlier_build "$ref" >>"$earlier_list"
+    done
+    stub=/usr/share/nsis/Stubs/zlib-x86-unicode
+    {
+        printf '{"product": %d, "floor": %d, "nsis": %d, "nsis-stub": %d, "product-window": %d, "fair-window": %d, "bare-window": %d' \
+            "$(stat -c %s "$product")" "$(stat -c %s "$tools/floor.exe")" \
+            "$(stat -c %s "$tools/peer-setup.exe")" "$(stat -c %s "$stub")" \
+            "$(stat -c %s "$product")" "$(stat -c %s "$tools/bare-window-controls.exe")" \
+            "$(stat -c %s "$tools/bare-window.exe")"
+        index=0
+        while IFS='=' read -r _ path; do
+            index=$((index + 1))
+            printf ', "earlier-%d": %d' "$index" "$(stat -c %s "$path")"
+        done <"$earlier_list"
+        echo '}'
+    } >"$sizes_file"
+
+    if [ "$in_vm" -eq 1 ]; then
+        source scripts/lib/wine_vm.sh
+        echo "=== the benchmark in an emulated Debian machine"
+        qf_vm_image
+        # The same script there, on the same tree, with its builds done; the
+        # prefix and the payload on the machine's own disk, not the shared
+        # folder, so that the runs time the machine and not the share.
+        host_cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+        guest_args=("${run_args[@]}")
+        [ "$analyze" -eq 0 ] || guest_args+=(--analyze)
+        QF_BENCH_GUEST=1 QF_VM_LOCAL=build/bench \
+            QF_BENCH_WHERE="the emulated machine (QEMU, ${QF_VM_SMP:-2} virtual CPUs, software emulation, on ${host_cpu:-an unknown CPU})" \
+            qf_vm_run "$root" 10800 "$(printf '%q ' ./scripts/bench.sh "${guest_args[@]}")"
+        exit
+    fi
+else
+    # The half that runs the programs, in the emulated machine: the host built
+    # everything; this machine has no network to install anything from.
+    source scripts/lib/machine.sh
+fi
+qf_require_wine_machine
 
 source scripts/lib/wine.sh
 qf_wine_env "$root/build/bench"
@@ -62,6 +159,14 @@ mkdir -p "$setup"
 cp "$product" "$tools/floor.exe" "$tools/peer-setup.exe" "$tools/bare-window.exe" \
     "$tools/bare-window-dlls.exe" "$tools/bare-window-controls.exe" "$tools/phases.exe" \
     "$tools/paint-watch.exe" "$tools/qf-probe.exe" "$setup/"
+# Each earlier build beside it under a name of its own; the payload is found
+# in the current folder, whatever the program's name.
+earlier_args=()
+while IFS='=' read -r label path; do
+    [ -n "$label" ] || continue
+    cp "$path" "$setup/quillfern-setup-$label.exe"
+    earlier_args+=(--against "$label=quillfern-setup-$label.exe")
+done <"$earlier_list"
 # Every run replaces a full install: make the first one.
 target=$(qf_unix_path 'C:\Target')
 rm -rf "$target"
@@ -75,11 +180,5 @@ if [ "$analyze" -eq 1 ]; then
     exit
 fi
 
-stub=/usr/share/nsis/Stubs/zlib-x86-unicode
-sizes=$(printf '{"product": %d, "floor": %d, "nsis": %d, "nsis-stub": %d, "product-window": %d, "fair-window": %d, "bare-window": %d}' \
-    "$(stat -c %s "$product")" "$(stat -c %s "$tools/floor.exe")" \
-    "$(stat -c %s "$tools/peer-setup.exe")" "$(stat -c %s "$stub")" \
-    "$(stat -c %s "$product")" "$(stat -c %s "$tools/bare-window-controls.exe")" \
-    "$(stat -c %s "$tools/bare-window.exe")")
-
-QF_BENCH_WINE_USER=$(id -un) python3 bench/run.py --sizes "$sizes" "${run_args[@]}"
+QF_BENCH_WINE_USER=$(id -un) python3 bench/run.py --sizes "$(cat "$sizes_file")" \
+    --where "${QF_BENCH_WHERE:-}" "${earlier_args[@]}" "${run_args[@]}"
