@@ -7,7 +7,7 @@
 //                                    (run from the setup folder, after an install)
 //
 // For the product: the target checks that run before anything is deleted
-// (CheckTargetFolder), the registry step of a reinstall (removal of the
+// (GuardAgainstProtectedFolders), the registry step of a reinstall (removal of the
 // earlier registration, then the writer, with the roots RunInstall uses), and
 // the shortcut step. For the floor: its registry writes and its shortcuts.
 // The files step (clearing the target and copying the payload: for the
@@ -135,7 +135,7 @@ int wmain(int argc, wchar_t** argv) {
         }
         Time("checks", repeats, [&] {
             std::size_t fullTargetUnits = 0;
-            CheckTargetFolder(U(target), U(current), U(payload), fullTargetUnits);
+            GuardAgainstProtectedFolders(U(target), U(current), U(payload), fullTargetUnits);
         });
         const RegistryRoots roots =
             DetermineRegistryRoots(g_installScope, platform::GetVersionBuildNumber());

@@ -372,20 +372,21 @@ bool ExistsByName(const char16_t* path) {
 
 }  // namespace
 
-TargetCheck CheckTargetFolder(const char16_t* target, const char16_t* currentDirectory,
-                              const char16_t* payloadFolder, std::size_t& fullPathUnits) {
-    if (target[0] == 0) return TargetCheck::Refused;
+FolderGuard GuardAgainstProtectedFolders(const char16_t* target, const char16_t* currentDirectory,
+                                         const char16_t* payloadFolder,
+                                         std::size_t& fullPathUnits) {
+    if (target[0] == 0) return FolderGuard::Protected;
     PathBuffer fullTarget;
     const platform::Dword units =
         platform::GetFullPathNameW(target, PathBuffer::kCapacityUnits, fullTarget.Data());
-    if (units == 0 || units >= PathBuffer::kCapacityUnits) return TargetCheck::TooLong;
+    if (units == 0 || units >= PathBuffer::kCapacityUnits) return FolderGuard::TooLong;
     PathBuffer canonicalTarget;
-    if (!Canonical(target, canonicalTarget)) return TargetCheck::TooLong;
-    if (IsDriveOrShareRoot(canonicalTarget)) return TargetCheck::Refused;
+    if (!Canonical(target, canonicalTarget)) return FolderGuard::TooLong;
+    if (IsDriveOrShareRoot(canonicalTarget)) return FolderGuard::Protected;
 
     ProtectedFolders protectedFolders;
     GatherProtectedFolders(currentDirectory, payloadFolder, protectedFolders);
-    if (RefusedByName(canonicalTarget, protectedFolders)) return TargetCheck::Refused;
+    if (RefusedByName(canonicalTarget, protectedFolders)) return FolderGuard::Protected;
 
     OpenedPaths opened;
     PathBuffer existing;
@@ -395,15 +396,15 @@ TargetCheck CheckTargetFolder(const char16_t* target, const char16_t* currentDir
     const platform::Dword error = FindExistingPart(opened, existing, identity, isTarget);
     // What the target is cannot be told: refused, as anything else could be
     // a protected folder.
-    if (error != 0 && !IsAbsent(error)) return TargetCheck::Refused;
+    if (error != 0 && !IsAbsent(error)) return FolderGuard::Protected;
     const bool targetExists = error == 0 && isTarget;
     // Something that Windows finds by the target's name but whose identity
     // could not be read is not what the identities say.
-    if (!targetExists && ExistsByName(fullTarget.Get())) return TargetCheck::Refused;
+    if (!targetExists && ExistsByName(fullTarget.Get())) return FolderGuard::Protected;
     if (error == 0 &&
         RefusedByIdentity(opened, existing, identity, targetExists, protectedFolders)) {
-        return TargetCheck::Refused;
+        return FolderGuard::Protected;
     }
     fullPathUnits = units;
-    return TargetCheck::Accepted;
+    return FolderGuard::Allowed;
 }

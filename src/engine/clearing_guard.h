@@ -6,14 +6,14 @@
 
 #include <cstddef>
 
-enum class TargetCheck {
-    Accepted,
-    Refused,  // a folder of the system, the user or the setup files
-    TooLong,  // its full path does not fit a path buffer
+enum class FolderGuard {
+    Allowed,
+    Protected,  // a folder of the system, the user or the setup files
+    TooLong,    // its full path does not fit a path buffer
 };
 
 // currentDirectory: the folder that holds the payload and the setup program;
-// payloadFolder: the payload folder inside it. On Accepted, fullPathUnits is
+// payloadFolder: the payload folder inside it. On Allowed, fullPathUnits is
 // the length of the target's full path, the path the copy writes to.
-TargetCheck CheckTargetFolder(const char16_t* target, const char16_t* currentDirectory,
-                              const char16_t* payloadFolder, std::size_t& fullPathUnits);
+FolderGuard GuardAgainstProtectedFolders(const char16_t* target, const char16_t* currentDirectory,
+                                         const char16_t* payloadFolder, std::size_t& fullPathUnits);

@@ -10,36 +10,41 @@
 //
 // Entries in use: the delete removes entries one after another and stops at
 // the first it cannot remove, with everything before it gone. A file that
-// another process holds without sharing its deletion, a running program's
-// image, a library a running program has loaded, a folder that is some
-// process's current directory: each is found here instead.
+// another process holds, a running program's image, a library a running
+// program has loaded, a folder that is some process's current directory:
+// each is found here instead.
 #pragma once
 
 #include <cstdint>
 
+#include "engine/drive_space.h"
 #include "platform/text_buffer.h"
 
-enum class ClearingLook {
-    Clearable,   // every folder was listed to its end; nothing below stops the delete
+enum class ClearingObstacle {
+    None,        // every folder was listed to its end; nothing below stops the delete
     FolderLink,  // the first link the walk met leads to a folder
     FileLink,    // the same, to a file
     // Where the delete could not finish, and would stop part-way with some
     // of the tree gone, the walk stops first:
-    FolderUnlistable,  // a folder (the target too) could not be listed to its end
-    PathTooDeep,       // an entry's path is longer than the delete can reach
-    EntryHeld,         // an entry could not be opened as the delete needs it
+    FolderUnlistable,     // a folder (the target too) could not be listed to its end
+    PathTooDeep,          // an entry's path is longer than the delete can reach
+    EntryInUse,           // another process uses an entry, or it cannot be opened for deleting
+    FinalPathUnreadable,  // where an entry ends cannot be read, in either form
 };
 
 // Looks through the whole tree below the folder target, one listing per
 // folder, depth first in the order Windows lists, and opens every entry once
-// (the target too), as the delete will need it: for deleting, and a file
-// that is not read-only for writing as well. That open fails for a file
-// another process holds without sharing its deletion; and, on Windows as
-// under Wine, for a running program's image or a loaded library, which can
-// be opened for deleting but not for writing while it runs, and which the
-// delete could not remove. A read-only file is opened for deleting alone:
-// the delete clears its attribute first, and it cannot be opened for writing
-// whether it is in use or not.
+// (the target too) as the delete will need it, for deleting, and sharing
+// nothing. That open fails beside any other open with data access, whatever
+// it shares: a holder that shares the deletion lets the delete mark the file,
+// but before Windows 10 1903, on every file system but NTFS after it, and
+// under Wine, the file stays until its holder lets it go, and its folder
+// cannot be removed, after every other file is gone. A file that is not
+// read-only is opened for writing as well, which a running program's image
+// or a loaded library refuses, on Windows as under Wine (they open for
+// deleting alone). A read-only file cannot be opened for writing whether it
+// runs or not: the running programs' modules tell instead
+// (running_images.h).
 //
 // The same open tells where each entry ends wherever this Windows can tell
 // (Vista and later, every Wine), whatever its listing says: one that does not
@@ -50,7 +55,11 @@ enum class ClearingLook {
 // place (a cloud-file placeholder, a deduplicated file) is looked at like a
 // plain entry. On finding a link, link holds the target text, a backslash
 // unless the target already ends with one, and the link's path inside the
-// target. fileBytes: the sizes of the files it looked at, which the clearing
-// frees.
-ClearingLook LookBeforeClearing(const char16_t* target, text::PathBuffer& link,
-                                std::uint64_t& fileBytes);
+// target.
+//
+// freedBytes: what the clearing gives back on drive, the drive the copy
+// writes to: what each file there takes on it (its compressed size, in whole
+// clusters), and nothing for a file with another name that keeps it, or for
+// one on another drive (a target that is itself a link).
+ClearingObstacle FindClearingObstacle(const char16_t* target, const DriveSpace& drive,
+                                      text::PathBuffer& link, std::uint64_t& freedBytes);

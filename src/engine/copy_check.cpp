@@ -35,6 +35,32 @@ platform::Dword LastErrorOr(platform::Dword code) {
 // target), one listing of the payload folder and one lookup per entry. Each
 // level adds at least two units to the paths, so the depth is bounded by the
 // path limit.
+bool SameTree(const PathBuffer& payload, const PathBuffer& target, Difference& difference);
+
+// One entry of the payload, at payloadEntry, and its place in the target.
+bool SameEntry(const PathBuffer& payloadEntry, const PathBuffer& targetEntry,
+               const platform::FindData& entry, Difference& difference) {
+    const bool folder = platform::IsFolder(entry.attributes);
+    platform::FileAttributeData found;
+    if (platform::GetFileAttributesExW(targetEntry.Get(), &found) == 0) {
+        return Missing(difference, LastErrorOr(platform::kErrorFileNotFound), entry);
+    }
+    if (folder != platform::IsFolder(found.attributes)) {
+        return Missing(difference, platform::kErrorFileNotFound, entry);
+    }
+    if (folder) return SameTree(payloadEntry, targetEntry, difference);
+    if (found.sizeBytes == entry.sizeBytes) return true;
+    difference.code = platform::kErrorWriteFault;
+    difference.unwrittenBytes =
+        found.sizeBytes < entry.sizeBytes ? entry.sizeBytes - found.sizeBytes : 0;
+    return false;
+}
+
+// Compares payload (a folder of the payload) with target (its place in the
+// target), one listing of the payload folder and one lookup per entry. A
+// payload listing that fails, at its start or part-way, is a difference:
+// what it did not list was not compared. Each level adds at least two units
+// to the paths, so the depth is bounded by the path limit.
 bool SameTree(const PathBuffer& payload, const PathBuffer& target, Difference& difference) {
     PathBuffer pattern;
     if (!pattern.Assign(payload.Get()) || !text::AppendPathEntry(pattern, u"*")) {
@@ -43,12 +69,7 @@ bool SameTree(const PathBuffer& payload, const PathBuffer& target, Difference& d
     }
     platform::FindData entry;
     platform::FolderListing listing(pattern.Get(), &entry);
-    if (!listing.Started()) {
-        if (listing.Empty()) return true;
-        difference.code = LastErrorOr(platform::kErrorPathNotFound);
-        return false;
-    }
-    do {
+    for (bool more = listing.Started(); more; more = listing.Next(&entry)) {
         if (platform::IsDotEntry(entry.name)) continue;
         PathBuffer payloadEntry;
         PathBuffer targetEntry;
@@ -58,26 +79,10 @@ bool SameTree(const PathBuffer& payload, const PathBuffer& target, Difference& d
             difference.code = platform::kErrorFilenameExcedRange;
             return false;
         }
-        const bool folder = platform::IsFolder(entry.attributes);
-        platform::FileAttributeData found;
-        if (platform::GetFileAttributesExW(targetEntry.Get(), &found) == 0) {
-            return Missing(difference, LastErrorOr(platform::kErrorFileNotFound), entry);
-        }
-        if (folder != platform::IsFolder(found.attributes)) {
-            return Missing(difference, platform::kErrorFileNotFound, entry);
-        }
-        if (folder) {
-            if (!SameTree(payloadEntry, targetEntry, difference)) return false;
-        } else if (found.sizeBytes != entry.sizeBytes) {
-            difference.code = platform::kErrorWriteFault;
-            difference.unwrittenBytes =
-                found.sizeBytes < entry.sizeBytes ? entry.sizeBytes - found.sizeBytes : 0;
-            return false;
-        }
-    } while (listing.Next(&entry));
-    if (listing.ReachedEnd()) return true;
-    difference.code = LastErrorOr(platform::kErrorPathNotFound);
-    return false;
+        if (!SameEntry(payloadEntry, targetEntry, entry, difference)) return false;
+    }
+    difference.code = listing.Error();
+    return difference.code == 0;
 }
 
 }  // namespace

@@ -7,23 +7,23 @@ namespace {
 
 using text::PathBuffer;
 
-// The target's full path cut back to its nearest existing folder, with a
-// trailing backslash, which a share's root needs. False when no folder of it
-// exists (a drive that is not there).
-bool NearestExistingFolder(const char16_t* target, PathBuffer& folder) {
+// The target's full path cut back to its nearest existing folder above it,
+// with a trailing backslash, which a share's root needs. False when no
+// folder of it exists (a drive that is not there).
+bool NearestFolderAbove(const char16_t* target, PathBuffer& folder) {
     const platform::Dword units =
         platform::GetFullPathNameW(target, PathBuffer::kCapacityUnits, folder.Data());
     if (units == 0 || units >= PathBuffer::kCapacityUnits) return false;
     std::size_t length = units;
-    while (!platform::IsFolder(platform::GetFileAttributesW(folder.Get()))) {
+    do {
         // Back to the last backslash before the last name; a root ("C:\",
         // "\\server\share\") that is no folder ends the search.
         while (length > 0 && folder.Get()[length - 1] == u'\\') --length;
         while (length > 0 && folder.Get()[length - 1] != u'\\') --length;
         if (length == 0) return false;
         folder.Truncate(length);
-    }
-    return text::AppendPathEntry(folder, u"");
+    } while (!platform::IsFolder(platform::GetFileAttributesW(folder.Get())));
+    return true;
 }
 
 }  // namespace
@@ -33,7 +33,9 @@ bool ReadDriveSpace(const char16_t* target, DriveSpace& space) {
     PathBuffer root;
     platform::Dword sectorsPerCluster = 0;
     platform::Dword bytesPerSector = 0;
-    if (!NearestExistingFolder(target, folder) ||
+    platform::FileIdentity volume;
+    if (!NearestFolderAbove(target, folder) ||
+        platform::GetFileIdentityW(folder.Get(), &volume) != 0 ||
         platform::GetVolumePathNameW(folder.Get(), root.Data(),
                                      static_cast<platform::Dword>(PathBuffer::kCapacityUnits)) ==
             0 ||
@@ -42,6 +44,7 @@ bool ReadDriveSpace(const char16_t* target, DriveSpace& space) {
         return false;
     }
     space.clusterBytes = sectorsPerCluster * bytesPerSector;
+    space.volumeSerial = volume.volumeSerial;
     return space.clusterBytes != 0;
 }
 

@@ -9,12 +9,17 @@
 struct DriveSpace {
     std::uint64_t freeBytes;       // free to this user, quotas counted
     platform::Dword clusterBytes;  // the least a file takes there
+    platform::Dword volumeSerial;  // which volume it is
 };
 
-// Reads the room on the drive of target, which need not exist yet: its
-// nearest existing folder is asked, and the cluster of the volume that holds
-// that folder (a volume mounted on a folder counts as its own). False when
-// either cannot be read.
+// Reads the room on the drive the copy writes target to: the drive that
+// holds the target's own entry, which need not exist yet. The nearest
+// existing folder above the target is asked, never the target itself: a
+// target that is a link (a junction, a mount point) leads to another drive,
+// but the clearing removes the link and the copy writes a new folder where
+// it was. The cluster is that of the volume that holds that folder (a volume
+// mounted on a folder counts as its own). False when any of them cannot be
+// read.
 bool ReadDriveSpace(const char16_t* target, DriveSpace& space);
 
 // What bytes take on a drive of clusterBytes: whole clusters.

@@ -10,7 +10,7 @@ char16_t g_noText[1] = {0};
 FinalPath::FinalPath() : units_(kCapacityUnits * sizeof(char16_t)) {}
 
 bool FinalPath::Read(const char16_t* path) {
-    const platform::OpenedFile file(path, 0);
+    const platform::OpenedFile file(path, 0, platform::kFileShareAll);
     if (!file.IsOpen()) {
         Data()[0] = 0;
         return false;
@@ -22,9 +22,19 @@ bool FinalPath::Read(platform::FileHandle file) {
     char16_t* const units = Data();
     units[0] = 0;
     if (units_.Get() == nullptr) return false;
-    const platform::Dword read = platform::GetFinalPathNameByHandleW(
-        file, units, static_cast<platform::Dword>(kCapacityUnits));
-    if (read == 0 || read >= kCapacityUnits) {
+    // Where the normalised form cannot be read (a file system or filter
+    // driver that cannot give it), the form the path was opened by still
+    // tells where it ends: it differs from the normalised one only in short
+    // names, which the guard and the look read alike.
+    const platform::Dword forms[] = {platform::kFileNameNormalized, platform::kFileNameOpened};
+    platform::Dword read = 0;
+    for (const platform::Dword form : forms) {
+        read = platform::GetFinalPathNameByHandleW(
+            file, units, static_cast<platform::Dword>(kCapacityUnits), form);
+        if (read != 0 && read < kCapacityUnits) break;
+        read = 0;
+    }
+    if (read == 0) {
         units[0] = 0;
         return false;
     }

@@ -18,9 +18,10 @@ class FinalPath {
     FinalPath(const FinalPath&) = delete;
     FinalPath& operator=(const FinalPath&) = delete;
 
-    // Reads where path ends, opening it without asking for any access. False
-    // when it cannot be opened, when this Windows cannot tell (Windows XP) or
-    // when no memory was left for the buffer; the text is then empty.
+    // Reads where path ends, opening it without asking for any access: in
+    // its normalised form, else in the form it was opened by. False when it
+    // cannot be opened, when neither form can be read (always on Windows XP)
+    // or when no memory was left for the buffer; the text is then empty.
     bool Read(const char16_t* path);
     // The same for a file or folder already open.
     bool Read(platform::FileHandle file);

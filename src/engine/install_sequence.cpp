@@ -193,18 +193,20 @@ bool LocatePayload(InstallPaths& paths, Failure& failure) {
 
 // The shell's delete follows a link into what it reaches, and stops part-way
 // at what it cannot list, reach, open or remove: the folder to clear is
-// looked through first. fileBytes: what the clearing frees.
-bool CheckClearing(const char16_t* target, std::uint64_t& fileBytes, Failure& failure) {
-    switch (LookBeforeClearing(target, failure.link, fileBytes)) {
-        case ClearingLook::Clearable:
+// looked through first. freedBytes: what the clearing gives back on drive.
+bool CheckClearingObstacles(const char16_t* target, const DriveSpace& drive,
+                            std::uint64_t& freedBytes, Failure& failure) {
+    switch (FindClearingObstacle(target, drive, failure.link, freedBytes)) {
+        case ClearingObstacle::None:
             return true;
-        case ClearingLook::FolderLink:
+        case ClearingObstacle::FolderLink:
             return Fail(failure, FailureKind::FolderLink);
-        case ClearingLook::FileLink:
+        case ClearingObstacle::FileLink:
             return Fail(failure, FailureKind::FileLink);
-        case ClearingLook::FolderUnlistable:
-        case ClearingLook::PathTooDeep:
-        case ClearingLook::EntryHeld:
+        case ClearingObstacle::FolderUnlistable:
+        case ClearingObstacle::PathTooDeep:
+        case ClearingObstacle::EntryInUse:
+        case ClearingObstacle::FinalPathUnreadable:
             break;
     }
     return Fail(failure, FailureKind::ClearingFailed);
@@ -212,44 +214,45 @@ bool CheckClearing(const char16_t* target, std::uint64_t& fileBytes, Failure& fa
 
 // Everything that refuses the install, before anything is touched: the
 // target may be cleared, the clearing will not be led astray or stop
-// part-way, and the payload can be installed whole there, in its paths and
-// in the room of the target's drive. What fails after the clearing costs the
-// user the installation they have.
-bool CheckTarget(const InstallPaths& paths, Failure& failure) {
+// part-way, and the payload can be read whole and installed whole there, in
+// its paths and in the room of the target's drive. What fails after the
+// clearing costs the user the installation they have.
+bool CheckBeforeClearing(const InstallPaths& paths, Failure& failure) {
     std::size_t fullTargetUnits = 0;
     const char16_t* target = paths.targetList.Get();
-    switch (CheckTargetFolder(target, paths.currentDirectory.Get(), paths.payloadFolder.Get(),
-                              fullTargetUnits)) {
-        case TargetCheck::Accepted:
+    switch (GuardAgainstProtectedFolders(target, paths.currentDirectory.Get(),
+                                         paths.payloadFolder.Get(), fullTargetUnits)) {
+        case FolderGuard::Allowed:
             break;
-        case TargetCheck::Refused:
+        case FolderGuard::Protected:
             return Fail(failure, FailureKind::ProtectedFolder);
-        case TargetCheck::TooLong:
+        case FolderGuard::TooLong:
             return FailWithCode(failure, platform::kErrorFilenameExcedRange);
     }
-    if (!MayClearTarget(target, paths.payloadFolder.Get())) {
+    if (!HoldsOnlyAnInstallation(target, paths.payloadFolder.Get())) {
         return Fail(failure, FailureKind::ForeignFiles);
     }
-    std::uint64_t clearedBytes = 0;
+    // Without a reading of the drive the copy's own result decides, and
+    // nothing the clearing frees is counted.
+    DriveSpace space = {0, 0, 0};
+    const bool spaceKnown = ReadDriveSpace(target, space);
+    std::uint64_t freedBytes = 0;
     const bool targetExists =
         platform::GetFileAttributesW(target) != platform::kInvalidFileAttributes;
-    if (targetExists && !CheckClearing(target, clearedBytes, failure)) return false;
-    // Without a reading of the drive the copy's own result decides.
-    DriveSpace space = {0, 0};
-    const bool spaceKnown = ReadDriveSpace(target, space);
+    if (targetExists && !CheckClearingObstacles(target, space, freedBytes, failure)) return false;
     // The payload's files land at the target's full path, however short the
     // target's text is.
     std::uint64_t payloadBytes = 0;
     const platform::Dword payloadError =
         CheckPayload(paths.payloadFolder.Get(), fullTargetUnits, space.clusterBytes, payloadBytes);
     if (payloadError != 0) return FailWithCode(failure, payloadError);
-    return !spaceKnown || payloadBytes <= space.freeBytes + clearedBytes ||
+    return !spaceKnown || payloadBytes <= space.freeBytes + freedBytes ||
            FailWithCode(failure, platform::kErrorDiskFull);
 }
 
 // Removes the target folder with everything in it; a file held open or
 // missing rights fail it.
-bool ClearTarget(const InstallPaths& paths, Failure& failure) {
+bool DeleteTarget(const InstallPaths& paths, Failure& failure) {
     const char16_t* target = paths.targetList.Get();
     if (platform::GetFileAttributesW(target) == platform::kInvalidFileAttributes) return true;
     const platform::FileOperation deletion = {platform::kFoDelete, target, nullptr,
@@ -300,7 +303,7 @@ bool Install(const InstallOptions& options, InstallPaths& paths, Failure& failur
     const RegistryRoots roots =
         DetermineRegistryRoots(g_installScope, platform::GetVersionBuildNumber());
     if (!FillTargetList(options.targetFolder, paths, failure) || !LocatePayload(paths, failure) ||
-        !CheckTarget(paths, failure) || !ClearTarget(paths, failure) ||
+        !CheckBeforeClearing(paths, failure) || !DeleteTarget(paths, failure) ||
         !CopyPayload(paths, failure)) {
         return false;
     }

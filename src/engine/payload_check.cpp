@@ -23,33 +23,47 @@ struct PayloadWalk {
     std::uint64_t bytes;
 };
 
+// Whether an entry found at entry lands within the paths the copy reaches.
+bool PathsFit(const PathBuffer& entry, const PayloadWalk& walk) {
+    return entry.LengthUnits() <= kLongestPathUnits &&
+           walk.targetUnits + (entry.LengthUnits() - walk.payloadUnits) <= kLongestCopiedPathUnits;
+}
+
 // Walks folder (a path inside the payload) whose entries land in the target
 // at targetUnits plus their path relative to the payload, adding what each
-// file and folder takes on the target's drive. Each level adds at least two
-// units to the path, so the depth is bounded by the path limit.
-bool EverythingFits(const PathBuffer& folder, PayloadWalk& walk) {
+// file and folder takes on the target's drive, and opening each file once as
+// the copy will read it: one that another process holds without sharing its
+// reading (32), or that this user may not read (5), would stop the copy
+// after the earlier installation is gone. Returns 0, or the error code to
+// show. Each level adds at least two units to the path, so the depth is
+// bounded by the path limit.
+platform::Dword WalkPayload(const PathBuffer& folder, PayloadWalk& walk) {
     // Most file systems give a folder a cluster of its own.
     walk.bytes += walk.clusterBytes;
     PathBuffer pattern;
-    if (!pattern.Assign(folder.Get()) || !pattern.Append(u"\\*")) return false;
+    if (!pattern.Assign(folder.Get()) || !text::AppendPathEntry(pattern, u"*")) {
+        return platform::kErrorFilenameExcedRange;
+    }
     platform::FindData found;
     platform::FolderListing listing(pattern.Get(), &found);
-    if (!listing.Started()) return true;  // an empty folder
-    bool fits = true;
-    do {
+    for (bool more = listing.Started(); more; more = listing.Next(&found)) {
         if (platform::IsDotEntry(found.name)) continue;
         PathBuffer entry;
-        fits =
-            entry.Assign(folder.Get()) && entry.Append(u"\\") && entry.Append(found.name) &&
-            entry.LengthUnits() <= kLongestPathUnits &&
-            walk.targetUnits + (entry.LengthUnits() - walk.payloadUnits) <= kLongestCopiedPathUnits;
-        if (fits && platform::IsFolder(found.attributes)) {
-            fits = EverythingFits(entry, walk);
-        } else {
-            walk.bytes += OnDrive(found.sizeBytes, walk.clusterBytes);
+        if (!entry.Assign(folder.Get()) || !text::AppendPathEntry(entry, found.name) ||
+            !PathsFit(entry, walk)) {
+            return platform::kErrorFilenameExcedRange;
         }
-    } while (fits && listing.Next(&found));
-    return fits;
+        if (platform::IsFolder(found.attributes)) {
+            const platform::Dword error = WalkPayload(entry, walk);
+            if (error != 0) return error;
+            continue;
+        }
+        const platform::OpenedFile source(entry.Get(), platform::kGenericRead,
+                                          platform::kFileShareRead);
+        if (!source.IsOpen()) return platform::GetLastError();
+        walk.bytes += OnDrive(found.sizeBytes, walk.clusterBytes);
+    }
+    return listing.Error();
 }
 
 }  // namespace
@@ -75,7 +89,7 @@ platform::Dword CheckPayload(const char16_t* payloadFolder, std::size_t targetUn
     PathBuffer folder;
     folder.Assign(payloadFolder);
     PayloadWalk walk = {folder.LengthUnits(), targetUnits, clusterBytes, 0};
-    if (!EverythingFits(folder, walk)) return platform::kErrorFilenameExcedRange;
-    payloadBytes = walk.bytes;
-    return 0;
+    const platform::Dword error = WalkPayload(folder, walk);
+    if (error == 0) payloadBytes = walk.bytes;
+    return error;
 }

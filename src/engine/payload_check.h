@@ -13,7 +13,10 @@
 // ERROR_FILE_NOT_FOUND (2) when it holds no browser ("moxalo.exe"),
 // ERROR_FILENAME_EXCED_RANGE (206) when some entry's path would not fit 259
 // characters in the payload or 258 in the target (the shell's copy leaves
-// such files out and still reports success). payloadBytes is what the
+// such files out and still reports success); and the open's own error code
+// for a file that cannot be opened as the copy reads it (32 when another
+// process holds it, 5 when it may not be read), or the listing's for a
+// folder that cannot be listed to its end. payloadBytes is what the
 // payload takes on a drive of clusterBytes (0: its bytes alone): each file
 // rounded up to whole clusters, and a cluster for each folder.
 platform::Dword CheckPayload(const char16_t* payloadFolder, std::size_t targetUnits,

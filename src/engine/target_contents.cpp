@@ -32,7 +32,7 @@ bool HoldsBrowser(const char16_t* folder) {
 
 }  // namespace
 
-bool MayClearTarget(const char16_t* target, const char16_t* payloadFolder) {
+bool HoldsOnlyAnInstallation(const char16_t* target, const char16_t* payloadFolder) {
     const platform::Dword attributes = platform::GetFileAttributesW(target);
     // Nothing there: the clearing passes it over too.
     if (attributes == platform::kInvalidFileAttributes) return true;
@@ -47,12 +47,11 @@ bool MayClearTarget(const char16_t* target, const char16_t* payloadFolder) {
     if (!pattern.Assign(target) || !text::AppendPathEntry(pattern, u"*")) return false;
     platform::FindData entry;
     platform::FolderListing listing(pattern.Get(), &entry);
+    bool partWay = true;
+    for (bool more = listing.Started(); partWay && more; more = listing.Next(&entry)) {
+        if (!platform::IsDotEntry(entry.name)) partWay = IsInPayload(payloadFolder, entry.name);
+    }
     // A folder that could not be listed, or whose listing was cut short, has
     // contents that are unknown.
-    if (!listing.Started()) return listing.Empty();
-    bool partWay = true;
-    do {
-        if (!platform::IsDotEntry(entry.name)) partWay = IsInPayload(payloadFolder, entry.name);
-    } while (partWay && listing.Next(&entry));
-    return partWay && listing.ReachedEnd();
+    return partWay && listing.Error() == 0;
 }

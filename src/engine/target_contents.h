@@ -8,4 +8,4 @@
 // or each of its entries bears the name of an entry at the top of the payload
 // folder (what an install stopped part-way leaves). False for a folder with
 // other entries, a folder that cannot be listed, and a target that is a file.
-bool MayClearTarget(const char16_t* target, const char16_t* payloadFolder);
+bool HoldsOnlyAnInstallation(const char16_t* target, const char16_t* payloadFolder);

@@ -79,24 +79,43 @@ Dword GetFileIdentityW(const char16_t* path, FileIdentity* identity);
 
 // An existing file or folder opened by CreateFileW, following every link,
 // junction and mount point, with backup semantics so that a folder opens
-// too, and sharing reading, writing and deleting with every other open.
+// too.
 struct FileTag;
 using FileHandle = FileTag*;
-// access: 0 (none), or kDelete with kFileWriteData, as the look before the
-// clearing asks. Null on failure, with the last-error code set:
-// ERROR_SHARING_VIOLATION (32) when another open does not share what access
-// asks for, or when a running program's image or a loaded library is opened
-// for writing; ERROR_ACCESS_DENIED (5) when this user may not have it, or a
-// read-only file is opened for writing.
-FileHandle OpenExistingW(const char16_t* path, Dword access);
+// access: 0 (none); kDelete, with kFileWriteData for a file that is not
+// read-only, as the look before the clearing asks; or kGenericRead, as the
+// copy reads a file. sharing: what other opens may do beside this one
+// (kFileShareAll, kFileShareRead, or 0 for nothing). Null on failure, with
+// the last-error code set: ERROR_SHARING_VIOLATION (32) when another open
+// does not share what access asks for, when this open shares nothing and
+// another open has data access of any kind, or when a running program's
+// image or a loaded library is opened for writing; ERROR_ACCESS_DENIED (5)
+// when this user may not have it, or a read-only file is opened for writing.
+FileHandle OpenExistingW(const char16_t* path, Dword access, Dword sharing);
 void CloseFile(FileHandle file);
+
+// What GetFileInformationByHandle tells of an open file: which file it is,
+// and how many names it has (hard links; 1 for most files).
+struct FileInformation {
+    FileIdentity identity;
+    Dword numberOfLinks;
+};
+// Returns nonzero on success.
+int GetFileInformationByHandle(FileHandle file, FileInformation* information);
+
+// What the file at path takes on its drive before whole clusters: less than
+// its size when it is compressed, sparse, deduplicated or a cloud
+// placeholder (GetCompressedFileSizeW). Returns nonzero on success.
+int GetCompressedFileSizeW(const char16_t* path, std::uint64_t* sizeBytes);
 
 // The path Windows reached when it opened the file, every link, junction,
 // mount point and drive letter followed (GetFinalPathNameByHandleW:
-// "\\?\C:\..." or "\\?\UNC\server\share\..."). Returns the length
-// written, the needed size when the buffer is too small, or 0 when this
-// Windows cannot tell (Windows XP) or the call failed.
-Dword GetFinalPathNameByHandleW(FileHandle file, char16_t* buffer, Dword bufferUnits);
+// "\\?\C:\..." or "\\?\UNC\server\share\..."), in the form flags ask
+// for: kFileNameNormalized, or kFileNameOpened where the normalised form
+// cannot be read (some file systems and filter drivers cannot give it).
+// Returns the length written, the needed size when the buffer is too small,
+// or 0 when this Windows cannot tell (Windows XP) or the call failed.
+Dword GetFinalPathNameByHandleW(FileHandle file, char16_t* buffer, Dword bufferUnits, Dword flags);
 // Whether this Windows can tell final paths at all: Windows Vista and later,
 // and every Wine.
 bool CanReadFinalPaths();

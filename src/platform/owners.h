@@ -127,15 +127,16 @@ class ComInitialization {
 };
 
 // A folder listing (FindFirstFileW on "<folder>\\*"), closed when the owner
-// goes. It tells how the listing started (with an entry, with none at all, or
-// not at all) and how it ended (at its end, or cut short by an error), so
-// that no caller mistakes an unread folder for an empty one.
+// goes. Every walker treats a listing that fails, at its start or part-way,
+// the same way, through Error(), so that none mistakes an unread folder, or
+// one read in part, for an empty one.
 class FolderListing {
   public:
     FolderListing(const char16_t* pattern, FindData* first)
         : find_(platform::FindFirstFileW(pattern, first)) {
-        if (find_ == nullptr)
-            empty_ = platform::GetLastError() == static_cast<Dword>(kErrorFileNotFound);
+        // Nothing at all, not even "." and ".." (a drive's empty root), is
+        // an empty folder, not a failure.
+        if (find_ == nullptr) Stop(kErrorFileNotFound);
     }
     FolderListing(const FolderListing&) = delete;
     FolderListing& operator=(const FolderListing&) = delete;
@@ -145,31 +146,37 @@ class FolderListing {
 
     // The first entry was read.
     bool Started() const { return find_ != nullptr; }
-    // Nothing was listed because there is nothing, not even "." and ".."
-    // (a drive's empty root); any other listing that did not start left the
-    // folder unread.
-    bool Empty() const { return empty_; }
-    // False at the end of the listing or on an error; then ReachedEnd() tells
+    // False at the end of the listing or on an error; then Error() tells
     // which.
     bool Next(FindData* data) {
         if (platform::FindNextFileW(find_, data) != 0) return true;
-        reachedEnd_ = platform::GetLastError() == static_cast<Dword>(kErrorNoMoreFiles);
+        Stop(kErrorNoMoreFiles);
         return false;
     }
-    // Every entry was listed: Next() ended at the end, not on an error.
-    bool ReachedEnd() const { return reachedEnd_; }
+    // 0 while every entry so far was listed, and once the listing ended at
+    // its end (or found nothing); else the last-error code that cut it short,
+    // never 0.
+    Dword Error() const { return error_; }
 
   private:
+    // The listing stopped; endCode is the code that means it ended whole.
+    void Stop(Long endCode) {
+        const Dword code = platform::GetLastError();
+        if (code == static_cast<Dword>(endCode)) return;
+        // A failure that left no last-error code still counts as failed.
+        error_ = code != 0 ? code : static_cast<Dword>(kErrorPathNotFound);
+    }
+
     FindHandle find_;
-    bool empty_ = false;
-    bool reachedEnd_ = false;
+    Dword error_ = 0;
 };
 
 // An existing file or folder opened with OpenExistingW, or none; closed when
 // the owner goes.
 class OpenedFile {
   public:
-    OpenedFile(const char16_t* path, Dword access) : file_(platform::OpenExistingW(path, access)) {}
+    OpenedFile(const char16_t* path, Dword access, Dword sharing)
+        : file_(platform::OpenExistingW(path, access, sharing)) {}
     OpenedFile(const OpenedFile&) = delete;
     OpenedFile& operator=(const OpenedFile&) = delete;
     ~OpenedFile() {

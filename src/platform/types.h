@@ -72,6 +72,13 @@ constexpr Dword kReparseTagNameSurrogate = 0x20000000;
 // Access rights of an open file.
 constexpr Dword kDelete = 0x00010000;
 constexpr Dword kFileWriteData = 0x2;
+constexpr Dword kGenericRead = 0x80000000u;
+// Sharing of an open file with the other opens.
+constexpr Dword kFileShareRead = 0x1;
+constexpr Dword kFileShareAll = 0x7;  // reading, writing and deleting
+// The forms of a final path.
+constexpr Dword kFileNameNormalized = 0x0;
+constexpr Dword kFileNameOpened = 0x8;
 constexpr Dword kMoveFileReplaceExisting = 1;
 constexpr Dword kMoveFileCopyAllowed = 2;
 

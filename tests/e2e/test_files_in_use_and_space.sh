@@ -2,9 +2,11 @@
 # Installs that would fail part-way, under Wine on the real
 # quillfern-setup.exe, found before anything is deleted: a file of the
 # earlier installation held open by another process without sharing its
-# deletion, and the browser running from the target, each the entry the
-# folder's listing gives last, so that a delete would have removed every
-# other file first; a drive without room for the payload (a small file
+# deletion, or sharing everything (the delete would mark it and go on, and
+# the folder could not be removed), and the browser running from the target,
+# its files writable or all read-only, each the entry the folder's listing
+# gives last, so that a delete would have removed every other file first; a
+# payload file that another process holds without sharing; a drive without room for the payload (a small file
 # system mounted for the case and mapped as drive Q:). Each ends with exit
 # code 2 and its message while the whole of drive C: (and of Q:) stays as it
 # was; once the file is let go, or with the earlier installation's room
@@ -81,6 +83,59 @@ cp "$(qf_unix_path "$QF_TOOLS_DIR")/qf-probe.exe" "$(qf_unix_path "$target")/mox
 adv_start_holding "$target\\moxalo.exe" hold-mutex 'Local\QuillfernRunning' 3600
 qf_expect_eq "seeded: moxalo.exe running" holding "$ADV_HOLDER_SAID"
 expect_refused_then_installed moxalo.exe "$clearing_failed"
+
+# Read-only, the browser refuses the open for writing for its attribute
+# whether it runs or not: the running programs' modules tell instead.
+adv_case "forty read-only files, the browser running from the target: 2 and nothing deleted; ended: 1"
+qf_reset
+forty_files "$(qf_unix_path "$target")" library
+cp "$(qf_unix_path "$QF_TOOLS_DIR")/qf-probe.exe" "$(qf_unix_path "$target")/moxalo.exe"
+chmod a-w "$(qf_unix_path "$target")"/*
+qf_expect_eq "seeded: forty read-only files" 40 "$(find "$(qf_unix_path "$target")" -type f ! -perm /222 | wc -l)"
+expect_listed_last "$target" moxalo.exe
+adv_start_holding "$target\\moxalo.exe" hold-mutex 'Local\QuillfernRunning' 3600
+qf_expect_eq "seeded: moxalo.exe running" holding "$ADV_HOLDER_SAID"
+expect_refused_then_installed moxalo.exe "$clearing_failed"
+
+# Under Wine, as before Windows 10 1903, a file held by a holder that shares
+# its deletion stays until it is let go: the delete would remove every other
+# file and then fail on its folder.
+adv_case "a file listed last of forty, held sharing everything: stopped before anything is deleted, or installed whole"
+qf_reset
+forty_files "$(qf_unix_path "$target")" part
+expect_listed_last "$target" part39.pak
+adv_start_holding "$QF_TOOLS_DIR\\qf-probe.exe" hold-file "$target\\part39.pak" 3600 --share-all
+qf_expect_eq "seeded: part39.pak held" holding "$ADV_HOLDER_SAID"
+before=$(adv_drive_listing)
+adv_run_setup --silent "--path=$target"
+case $ADV_EXIT in
+    2)
+        qf_expect_eq "message boxes" "$clearing_failed" "$ADV_BOXES"
+        adv_expect_same "drive C:" "$before" "$(adv_drive_listing)"
+        ;;
+    *)
+        qf_expect_eq "exit code: stopped (2) or installed (1)" 1 "$ADV_EXIT"
+        qf_expect_eq "the target holds exactly the payload" "$(qf_files "$QF_SETUP_DIR\\Quillfern")" "$(qf_files "$target")"
+        ;;
+esac
+adv_stop_holder
+adv_run_setup --silent "--path=$target"
+qf_expect_eq "exit code once part39.pak is let go" 1 "$ADV_EXIT"
+qf_expect_eq "the target holds exactly the payload once let go" "$(qf_files "$QF_SETUP_DIR\\Quillfern")" "$(qf_files "$target")"
+
+adv_case "a payload file held without sharing: error 32, the earlier installation whole, nothing registered, no shortcut"
+qf_reset
+forty_files "$(qf_unix_path "$target")" part
+adv_start_holding "$QF_TOOLS_DIR\\qf-probe.exe" hold-file "$QF_SETUP_DIR\\Quillfern\\moxalo.exe" 3600
+qf_expect_eq "seeded: the payload's moxalo.exe held" holding "$ADV_HOLDER_SAID"
+registry_before=$(adv_registry_dump)
+before=$(adv_drive_listing)
+adv_run_setup --silent "--path=$target" --shortcuts
+qf_expect_eq "exit code" 2 "$ADV_EXIT"
+qf_expect_eq "message boxes" "Error|Error. Win32 error code is 32" "$ADV_BOXES"
+adv_expect_same "drive C: (the earlier installation, no shortcut)" "$before" "$(adv_drive_listing)"
+adv_expect_same "registry" "$registry_before" "$(adv_registry_dump)"
+adv_stop_holder
 
 # --- a small drive ----------------------------------------------------------------
 

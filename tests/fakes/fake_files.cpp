@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/running_programs.h"
 #include "fakes/fake_support.h"
 
 namespace fake_windows {
@@ -16,6 +17,20 @@ bool IsUnder(const std::u16string& path, const std::u16string& folder) {
 }
 
 namespace {
+
+std::u16string Resolve(const char16_t* path);
+
+// Access and sharing bits the product itself does not name.
+constexpr platform::Dword kReadData = 0x1;
+constexpr platform::Dword kShareWrite = 0x2;
+constexpr platform::Dword kShareDelete = 0x4;
+
+bool CopyHasRun() {
+    for (const auto& operation : Get().fileOperations) {
+        if (operation.func == platform::kFoCopy) return true;
+    }
+    return false;
+}
 
 std::u16string ListFirst(const char16_t* list) {
     return Text(list);
@@ -38,20 +53,42 @@ std::uint64_t OnDrive(std::uint64_t bytes) {
     return (bytes + cluster - 1) / cluster * cluster;
 }
 
+// A path through a link has the size of what it reaches.
 std::uint64_t SizeOf(const std::u16string& path) {
-    const auto found = Get().fileSizes.find(path);
+    auto found = Get().fileSizes.find(path);
+    if (found == Get().fileSizes.end()) found = Get().fileSizes.find(Resolve(path.c_str()));
     return found != Get().fileSizes.end() ? found->second : 0;
+}
+
+// Whether a holder that shares everything holds path or something under it:
+// the delete marks such a file and goes on, and the file and the folders
+// above it stay.
+bool KeptByAHolder(const std::u16string& path) {
+    for (const auto& held : Get().heldFiles) {
+        if (held.second == FileHolder::SharingEverything &&
+            (SamePath(held.first, path) || IsUnder(held.first, path))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The folder and everything under it, and, through every folder link met on
 // the way and every link to a file that is listed as a plain file (Wine's),
 // what the link reaches. False when it stopped at a held file, with what came
-// before it gone.
+// before it gone, or when a file that a holder shares everything of stayed,
+// with everything else gone.
 bool DeleteTree(const std::u16string& folder) {
     State& state = Get();
     std::vector<std::u16string> reached;
+    bool kept = false;
     for (auto it = state.files.begin(); it != state.files.end();) {
         if (!SamePath(it->first, folder) && !IsUnder(it->first, folder)) {
+            ++it;
+            continue;
+        }
+        if (KeptByAHolder(it->first)) {
+            kept = true;
             ++it;
             continue;
         }
@@ -62,14 +99,19 @@ bool DeleteTree(const std::u16string& folder) {
         if (link != state.links.end() && (folder || !reparse)) {
             reached.push_back(link->second);
         }
-        state.freeBytes += folder ? state.clusterBytes : OnDrive(SizeOf(it->first));
+        const auto compressed = state.compressedSizes.find(it->first);
+        const std::uint64_t takes =
+            compressed != state.compressedSizes.end() ? compressed->second : SizeOf(it->first);
+        if (state.linkCounts.count(it->first) == 0) {
+            FreeBytesOn(it->first) += folder ? state.clusterBytes : OnDrive(takes);
+        }
         state.fileSizes.erase(it->first);
         it = state.files.erase(it);
     }
     for (const std::u16string& other : reached) {
         if (!DeleteTree(other)) return false;
     }
-    return true;
+    return !kept;
 }
 
 // The payload's files ("<payload>\*", or the payload folder itself as
@@ -78,7 +120,8 @@ void CopyTree(std::u16string from, const std::u16string& to) {
     State& state = Get();
     if (from.size() >= 2 && from.compare(from.size() - 2, 2, u"\\*") == 0)
         from.resize(from.size() - 2);
-    state.freeBytes -= std::min(state.freeBytes, state.bytesTakenDuringCopy);
+    std::uint64_t& freeBytes = FreeBytesOn(to);
+    freeBytes -= std::min(freeBytes, state.bytesTakenDuringCopy);
     struct Copied {
         std::u16string path;
         platform::Dword attributes;
@@ -97,8 +140,8 @@ void CopyTree(std::u16string from, const std::u16string& to) {
     for (Copied& file : copied) {
         const bool folder = (file.attributes & platform::kFileAttributeDirectory) != 0;
         const std::uint64_t takes = folder ? state.clusterBytes : OnDrive(file.size);
-        if (takes > state.freeBytes) file.size = 0;
-        state.freeBytes -= std::min(state.freeBytes, takes);
+        if (takes > freeBytes) file.size = 0;
+        freeBytes -= std::min(freeBytes, takes);
         state.files[file.path] = file.attributes;
         if (file.size != 0) state.fileSizes[file.path] = file.size;
     }
@@ -153,7 +196,10 @@ Dword GetFileAttributesW(const char16_t* path) {
     // A drive's root is always there.
     if (name.size() == 3 && name[1] == u':' && name[2] == u'\\') return kFileAttributeDirectory;
     if (name.size() > 3 && name.back() == u'\\') name.pop_back();
-    const auto found = state.files.find(name);
+    auto found = state.files.find(name);
+    // A path through a link reaches what the link leads to; a link's own
+    // entry is found by its name.
+    if (found == state.files.end()) found = state.files.find(Resolve(path));
     if (found == state.files.end()) {
         SetLastError(state.missingFileError);
         return kInvalidFileAttributes;
@@ -335,7 +381,7 @@ int GetDiskFreeSpaceExW(const char16_t* folder, std::uint64_t* freeBytesToCaller
         SetLastError(Get().driveSpaceError != 0 ? Get().driveSpaceError : kErrorPathNotFound);
         return 0;
     }
-    *freeBytesToCaller = Get().freeBytes;
+    *freeBytesToCaller = FreeBytesOn(Text(folder));
     return 1;
 }
 
@@ -414,11 +460,8 @@ namespace platform {
 
 using namespace fake_windows;
 
-Dword GetFileIdentityW(const char16_t* path, FileIdentity* identity) {
-    Record("GetFileIdentityW " + Utf8(Text(path)));
-    std::u16string resolved;
-    const Dword error = Open(path, resolved);
-    if (error != 0) return error;
+namespace {
+FileIdentity IdentityOf(const std::u16string& resolved) {
     State& state = Get();
     const auto known = state.fileIndexes.find(resolved);
     const Dword index =
@@ -426,9 +469,17 @@ Dword GetFileIdentityW(const char16_t* path, FileIdentity* identity) {
             ? known->second
             : (state.fileIndexes[resolved] = 1 + static_cast<Dword>(state.fileIndexes.size()));
     // One volume per drive letter; shares count as one volume of their own.
-    identity->volumeSerial = resolved[1] == u':' ? (resolved[0] | 0x20) : 0x5C5C;
-    identity->indexHigh = 0;
-    identity->indexLow = index;
+    const Dword volume = resolved[1] == u':' ? (resolved[0] | 0x20) : 0x5C5C;
+    return FileIdentity{volume, 0, index};
+}
+}  // namespace
+
+Dword GetFileIdentityW(const char16_t* path, FileIdentity* identity) {
+    Record("GetFileIdentityW " + Utf8(Text(path)));
+    std::u16string resolved;
+    const Dword error = Open(path, resolved);
+    if (error != 0) return error;
+    *identity = IdentityOf(resolved);
     return 0;
 }
 
@@ -437,21 +488,68 @@ struct FileTag {
     std::u16string resolved;
 };
 
-FileHandle OpenExistingW(const char16_t* path, Dword access) {
-    Record("OpenExistingW " + Utf8(Text(path)) + " " + std::to_string(access));
+namespace {
+
+// What a holder shares with other opens; a running image shares everything
+// but writing, which the mapped image refuses.
+Dword HolderSharing(FileHolder holder) {
+    switch (holder) {
+        case FileHolder::WithoutDeleteSharing:
+            return kFileShareRead | kShareWrite;
+        case FileHolder::WithoutSharing:
+            return 0;
+        case FileHolder::RunningImage:
+        case FileHolder::RunningImageUnlisted:
+            return kFileShareAll & ~kShareWrite;
+        case FileHolder::SharingEverything:
+            break;
+    }
+    return kFileShareAll;
+}
+
+bool IsRunningImage(FileHolder holder) {
+    return holder == FileHolder::RunningImage || holder == FileHolder::RunningImageUnlisted;
+}
+
+// Whether an open for access, sharing sharing, fails beside the holder, as
+// Windows checks sharing: what it asks must be shared by the holder, and a
+// holder with data access (every holder here reads; a running image's
+// loader does not hold it open) must be shared by it, unless it asks for no
+// data access at all.
+bool ConflictsWith(FileHolder holder, Dword access, Dword sharing) {
+    const bool reading = (access & (kGenericRead | kReadData)) != 0;
+    const bool writing = (access & kFileWriteData) != 0;
+    const bool deleting = (access & kDelete) != 0;
+    const Dword shared = HolderSharing(holder);
+    if ((reading && (shared & kFileShareRead) == 0) || (writing && (shared & kShareWrite) == 0) ||
+        (deleting && (shared & kShareDelete) == 0)) {
+        return true;
+    }
+    return !IsRunningImage(holder) && (reading || writing || deleting) &&
+           (sharing & kFileShareRead) == 0;
+}
+
+}  // namespace
+
+FileHandle OpenExistingW(const char16_t* path, Dword access, Dword sharing) {
+    Record("OpenExistingW " + Utf8(Text(path)) + " " + std::to_string(access) + " " +
+           std::to_string(sharing));
     std::u16string resolved;
     Dword error = Open(path, resolved);
     State& state = Get();
-    const auto held = error == 0 ? state.heldFiles.find(resolved) : state.heldFiles.end();
     const bool writing = (access & kFileWriteData) != 0;
-    if (held != state.heldFiles.end() &&
-        (writing ||
-         (held->second == FileHolder::WithoutDeleteSharing && (access & kDelete) != 0))) {
-        error = kErrorSharingViolation;
-    }
     const auto attributes = state.files.find(resolved);
+    // The attribute refuses writing before anything else is looked at.
     if (error == 0 && writing && attributes != state.files.end() &&
         (attributes->second & kFileAttributeReadOnly) != 0) {
+        error = kErrorAccessDenied;
+    }
+    const auto held = error == 0 ? state.heldFiles.find(resolved) : state.heldFiles.end();
+    if (held != state.heldFiles.end() && ConflictsWith(held->second, access, sharing)) {
+        error = kErrorSharingViolation;
+    }
+    if (error == 0 && (access & (kGenericRead | kReadData)) != 0 &&
+        state.unreadableFiles.count(resolved) != 0) {
         error = kErrorAccessDenied;
     }
     if (error != 0) {
@@ -459,16 +557,41 @@ FileHandle OpenExistingW(const char16_t* path, Dword access) {
         return nullptr;
     }
     ++state.openFiles;
+    state.openPaths.insert(resolved);
     return new FileTag{resolved};
 }
 
 void CloseFile(FileHandle file) {
     --Get().openFiles;
+    Get().openPaths.erase(Get().openPaths.find(file->resolved));
     delete file;
 }
 
-Dword GetFinalPathNameByHandleW(FileHandle file, char16_t* buffer, Dword bufferUnits) {
-    if (!Get().finalPathKnown) return 0;
+int GetFileInformationByHandle(FileHandle file, FileInformation* information) {
+    State& state = Get();
+    information->identity = IdentityOf(file->resolved);
+    const auto links = state.linkCounts.find(file->resolved);
+    information->numberOfLinks = links != state.linkCounts.end() ? links->second : 1;
+    return 1;
+}
+
+int GetCompressedFileSizeW(const char16_t* path, std::uint64_t* sizeBytes) {
+    const std::u16string resolved = Resolve(path);
+    if (!Exists(resolved)) {
+        SetLastError(kErrorFileNotFound);
+        return 0;
+    }
+    const auto compressed = Get().compressedSizes.find(resolved);
+    *sizeBytes = compressed != Get().compressedSizes.end() ? compressed->second : SizeOf(resolved);
+    return 1;
+}
+
+Dword GetFinalPathNameByHandleW(FileHandle file, char16_t* buffer, Dword bufferUnits, Dword flags) {
+    const State& state = Get();
+    if (!state.finalPathKnown) return 0;
+    const auto& unreadable =
+        flags == kFileNameOpened ? state.openedPathUnreadable : state.normalizedPathUnreadable;
+    if (unreadable.count(file->resolved) != 0) return 0;
     std::u16string resolved = file->resolved;
     if (resolved.size() == 2) resolved += u"\\";
     if (resolved[0] == u'\\')
@@ -531,6 +654,8 @@ FindHandle FindFirstFileW(const char16_t* pattern, FindData* data) {
         return nullptr;
     }
     folder.resize(folder.size() - 2);
+    // A link, or a folder through one, lists what the link leads to.
+    folder = fake_windows::Resolve(folder.c_str());
     if (fake_windows::Get().unlistableFolders.count(folder) != 0) {
         fake_windows::SetLastError(kErrorAccessDenied);
         return nullptr;
@@ -542,6 +667,10 @@ FindHandle FindFirstFileW(const char16_t* pattern, FindData* data) {
     auto* find = new FindTag();
     const auto endError = fake_windows::Get().listingEndErrors.find(folder);
     if (endError != fake_windows::Get().listingEndErrors.end()) find->endError = endError->second;
+    const auto afterCopy = fake_windows::Get().listingEndErrorsAfterCopy.find(folder);
+    if (afterCopy != fake_windows::Get().listingEndErrorsAfterCopy.end() && CopyHasRun()) {
+        find->endError = afterCopy->second;
+    }
     for (const auto& file : fake_windows::Get().files) {
         if (!fake_windows::IsUnder(file.first, folder)) continue;
         const std::u16string rest = file.first.substr(folder.size() + 1);
@@ -568,6 +697,43 @@ int FindNextFileW(FindHandle find, FindData* data) {
 
 void FindClose(FindHandle find) {
     delete find;
+}
+
+}  // namespace platform
+
+namespace fake_windows {
+
+std::uint64_t& FreeBytesOn(const std::u16string& path) {
+    const std::u16string volume = platform::VolumeOf(Resolve(path.c_str()));
+    const auto found = Get().freeBytes.find(volume);
+    if (found != Get().freeBytes.end()) return found->second;
+    return Get().freeBytes[volume] = std::uint64_t{1} << 40;
+}
+
+}  // namespace fake_windows
+
+namespace platform {
+
+using namespace fake_windows;
+
+// The running images of programs whose modules can be listed.
+bool ForEachLoadedModule(ModuleVisitor visit, void* context) {
+    Record("ForEachLoadedModule");
+    if (!Get().processesListable) return false;
+    for (const auto& held : Get().heldFiles) {
+        if (held.second == FileHolder::RunningImage) visit(held.first.c_str(), context);
+    }
+    return true;
+}
+
+// Every holder of the file, of whatever kind; and this process too while it
+// holds the file open itself, as Restart Manager would name it.
+bool RestartManagerNamesAUser(const char16_t* path) {
+    Record("RestartManagerNamesAUser " + Utf8(Text(path)));
+    const State& state = Get();
+    if (!state.restartManagerWorks) return false;
+    const std::u16string resolved = Resolve(path);
+    return state.heldFiles.count(resolved) != 0 || state.openPaths.count(resolved) != 0;
 }
 
 }  // namespace platform

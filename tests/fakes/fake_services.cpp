@@ -144,6 +144,9 @@ MutexHandle CreateMutexW(const char16_t* name) {
         default:
             break;
     }
+    // As Windows: the mutex is opened, and the last-error code says that it
+    // existed already when another process made it.
+    SetLastError(state.installMutex == MutexHolder::Nobody ? 0 : 183);  // ERROR_ALREADY_EXISTS
     ++state.openMutexHandles;
     static MutexTag mutex;
     return &mutex;

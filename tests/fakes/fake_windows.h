@@ -56,10 +56,21 @@ enum class MutexHolder {
     NameTakenByAnEvent,  // another kind of object has the name: CreateMutexW fails with 6
 };
 
-// How another process holds a file in the folder to clear.
+// How another process holds a file, each with read access.
 enum class FileHolder {
-    WithoutDeleteSharing,  // open, sharing neither its deletion nor writing
-    RunningImage,  // a running program or a loaded library: opens for deleting, not for writing
+    WithoutDeleteSharing,  // open, sharing reading and writing, not its deletion
+    WithoutSharing,        // open, sharing nothing
+    // Open, sharing everything (an indexer, a scanner, a backup agent): the
+    // delete marks the file and goes on, and the file stays until its holder
+    // lets it go, so its folder cannot be removed.
+    SharingEverything,
+    // A running program or a loaded library: opens for deleting, not for
+    // writing; a program of this bitness, so that its modules can be listed.
+    RunningImage,
+    // The same in a program whose modules cannot be listed (a 64-bit one,
+    // seen from this 32-bit process); Restart Manager names it where
+    // restartManagerWorks.
+    RunningImageUnlisted,
 };
 
 struct CaseInsensitiveLess {
@@ -106,11 +117,30 @@ struct State {
     // Paths (as given) whose identity query fails with the code.
     std::map<std::u16string, platform::Dword, CaseInsensitiveLess> identityErrors;
     bool finalPathKnown = true;  // false: Windows XP, which cannot tell
+    // Resolved paths whose final path cannot be read in the normalised form,
+    // or in the opened form.
+    std::set<std::u16string, CaseInsensitiveLess> normalizedPathUnreadable;
+    std::set<std::u16string, CaseInsensitiveLess> openedPathUnreadable;
+    // Files this user may not read: an open asking to read fails with 5.
+    std::set<std::u16string, CaseInsensitiveLess> unreadableFiles;
+    // What files take on their drive before whole clusters, where it is less
+    // than their size (compressed, sparse); and files with more than one
+    // name (hard links), with their number of names.
+    std::map<std::u16string, std::uint64_t, CaseInsensitiveLess> compressedSizes;
+    std::map<std::u16string, platform::Dword, CaseInsensitiveLess> linkCounts;
+    // The running programs: false when they cannot be listed at all.
+    bool processesListable = true;
+    // Restart Manager names the users of a file (Windows Vista and later);
+    // false: it is missing, or, as Wine's, names nobody.
+    bool restartManagerWorks = false;
     // Folders that exist but cannot be listed (access denied).
     std::set<std::u16string, CaseInsensitiveLess> unlistableFolders;
     // Folders whose listing gives every entry and then ends with this error
     // instead of kErrorNoMoreFiles (a network folder that went away).
     std::map<std::u16string, platform::Dword, CaseInsensitiveLess> listingEndErrors;
+    // The same from the moment the copy has run (a payload on a network drive
+    // that went away while it was copied).
+    std::map<std::u16string, platform::Dword, CaseInsensitiveLess> listingEndErrorsAfterCopy;
     // The reparse tag a listing gives for a path whose attributes hold
     // kFileAttributeReparsePoint (0 when none is given here, as Wine gives).
     std::map<std::u16string, platform::Dword, CaseInsensitiveLess> reparseTags;
@@ -133,11 +163,13 @@ struct State {
     // Payload files (paths inside the payload) that a successful copy writes
     // only so many bytes of.
     std::map<std::u16string, std::uint64_t, CaseInsensitiveLess> copyWritesShort;
-    // Every drive: the bytes free to the user and its cluster. The delete
-    // frees what it removes; the copy takes whole clusters for each file and
-    // folder, and, as Wine's does, reports success when it runs out, leaving
-    // the files it had no room for empty.
-    std::uint64_t freeBytes = std::uint64_t{1} << 40;
+    // The bytes free to the user on each drive, by its root ("C:\\"; a
+    // drive not named here has a terabyte), and the cluster of every drive.
+    // The delete frees what it removes on the drive it lies on; the copy
+    // takes whole clusters for each file and folder, and, as Wine's does,
+    // reports success when it runs out, leaving the files it had no room for
+    // empty.
+    std::map<std::u16string, std::uint64_t, CaseInsensitiveLess> freeBytes;
     platform::Dword clusterBytes = 4096;
     platform::Dword driveSpaceError = 0;  // nonzero: GetDiskFreeSpaceExW fails with it
     // Taken by another program while the copy runs.
@@ -165,6 +197,7 @@ struct State {
     std::vector<MoveCall> moves;
     std::vector<std::u16string> mutexNames;  // every CreateMutexW, in order
     int openFiles = 0;                       // OpenExistingW handles not yet closed
+    std::multiset<std::u16string, CaseInsensitiveLess> openPaths;  // what they reached
     int openMutexHandles = 0;
     int ownedMutexes = 0;
     // The number of registry calls made when the mutex was first owned and
@@ -186,6 +219,9 @@ struct State {
 };
 
 State& Get();
+// The bytes free on the drive that holds path (a path through links counts
+// where they lead).
+std::uint64_t& FreeBytesOn(const std::u16string& path);
 // Back to the defaults above; call at the start of every test.
 void Reset();
 

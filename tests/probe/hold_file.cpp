@@ -1,6 +1,7 @@
-// hold-file PATH SECONDS [--share-read-write]: keeps a file open for a while,
-// as a running browser holds its files, so that clearing the folder must
-// fail: sharing nothing, or reading and writing but not its deletion.
+// hold-file PATH SECONDS [--share-read-write|--share-all]: keeps a file open
+// for reading for a while, as a running browser holds its files: sharing
+// nothing, reading and writing but not its deletion, or everything, as an
+// indexer, a virus scanner or a backup agent holds a file.
 #include <windows.h>
 
 #include <cwchar>
@@ -10,9 +11,12 @@
 
 int ProbeHoldFile(int argc, wchar_t** argv) {
     if (argc < 3) return 2;
-    const DWORD sharing = argc > 3 && std::wcscmp(argv[3], L"--share-read-write") == 0
-                              ? FILE_SHARE_READ | FILE_SHARE_WRITE
-                              : 0;
+    DWORD sharing = 0;
+    if (argc > 3 && std::wcscmp(argv[3], L"--share-read-write") == 0) {
+        sharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    } else if (argc > 3 && std::wcscmp(argv[3], L"--share-all") == 0) {
+        sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    }
     HANDLE file = CreateFileW(argv[1], GENERIC_READ, sharing, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 1;
     PrintLine(L"holding");

@@ -26,9 +26,9 @@ int ProbeRegistryDump(int argc, wchar_t** argv);
 // (ROOT\PATH|NAME); "deleted N, absent N". Nonzero when one is refused.
 int ProbeRegistryDelete(int argc, wchar_t** argv);
 
-// hold-file PATH SECONDS [--share-read-write]: holds the file open without
-// sharing (or sharing all but its deletion); prints "holding" once it is
-// open.
+// hold-file PATH SECONDS [--share-read-write|--share-all]: holds the file
+// open for reading without sharing (or sharing all but its deletion, or
+// everything); prints "holding" once it is open.
 int ProbeHoldFile(int argc, wchar_t** argv);
 
 // list FOLDER: the folder's entries, one name a line, in the order Windows

@@ -63,14 +63,50 @@ void PayloadOfSizes() {
 constexpr std::uint64_t kPayloadOnDrive = 24576;
 constexpr std::uint64_t kPayloadBytes = 10100;
 
-// An earlier installation of 9,500 bytes, which the clearing frees.
+// An earlier installation of 9,500 bytes, which the clearing frees in whole
+// clusters: 12,288 and 4,096 bytes.
 void EarlierInstallationOfSizes() {
     EarlierInstallation();
     PayloadOfSizes();
     Get().fileSizes[u"C:\\Q\\moxalo.exe"] = 9000;
     Get().fileSizes[u"C:\\Q\\profile\\bookmarks"] = 500;
 }
-constexpr std::uint64_t kEarlierBytes = 9500;
+constexpr std::uint64_t kEarlierOnDrive = 16384;
+
+// An earlier installation of 24,576 bytes, compressed to half: the clearing
+// frees 12,288 bytes.
+void CompressedEarlierInstallation() {
+    EarlierInstallation();
+    PayloadOfSizes();
+    Get().fileSizes[u"C:\\Q\\moxalo.exe"] = 16384;
+    Get().compressedSizes[u"C:\\Q\\moxalo.exe"] = 8192;
+    Get().fileSizes[u"C:\\Q\\profile\\bookmarks"] = 8192;
+    Get().compressedSizes[u"C:\\Q\\profile\\bookmarks"] = 4096;
+}
+
+// An earlier installation of 24,576 bytes whose 12,288-byte bookmarks file has
+// a second name outside it: the clearing frees the browser's 12,288 bytes
+// alone.
+void EarlierInstallationWithAHardLink() {
+    EarlierInstallation();
+    PayloadOfSizes();
+    Get().fileSizes[u"C:\\Q\\moxalo.exe"] = 12288;
+    Get().fileSizes[u"C:\\Q\\profile\\bookmarks"] = 12288;
+    Get().linkCounts[u"C:\\Q\\profile\\bookmarks"] = 2;
+}
+
+// The target C:\Q is a junction to D:\Q, where an earlier installation of
+// 24,576 bytes lies: the clearing removes the junction, frees nothing on C:,
+// and the copy writes to C:.
+void TargetJunctionToAnotherDrive() {
+    PayloadOfSizes();
+    Get().files[u"C:\\Q"] = kFolderReparse;
+    Get().reparseTags[u"C:\\Q"] = kTagMountPoint;
+    Get().links[u"C:\\Q"] = u"D:\\Q";
+    Get().files[u"D:\\Q"] = kFolder;
+    Get().files[u"D:\\Q\\moxalo.exe"] = kFile;
+    Get().fileSizes[u"D:\\Q\\moxalo.exe"] = 24576;
+}
 
 enum class Outcome {
     Installed,
@@ -79,9 +115,10 @@ enum class Outcome {
     ForeignFilesRefused,
     ClearingFailed,
     AnotherInstall,
-    MutexError,  // the error code's message, before anything is looked at
-    NoRoom,      // error 112's message, before anything is deleted or copied
-    ErrorCode,   // the copy's error code
+    MutexError,          // the error code's message, before anything is looked at
+    NoRoom,              // error 112's message, before anything is deleted or copied
+    CodeBeforeClearing,  // the error code's message, before anything is deleted or copied
+    ErrorCode,           // the copy's error code
 };
 
 struct Case {
@@ -299,44 +336,189 @@ const Case kCases[] = {
          Get().files[u"C:\\Q\\profile"] = kFolder | platform::kFileAttributeReadOnly;
      },
      u"C:\\Q", Outcome::Installed, nullptr},
+    // Read-only files that a running program uses: the open for writing,
+    // which tells a running image apart, is refused to them for their
+    // attribute alone.
+    {"ReadOnlyBrowserRunningFromTheTarget",
+     [] {
+         EarlierInstallation();
+         Get().files[u"C:\\Q\\moxalo.exe"] = kReadOnlyFile;
+         Get().heldFiles[u"C:\\Q\\moxalo.exe"] = FileHolder::RunningImage;
+     },
+     u"C:\\Q", Outcome::ClearingFailed, nullptr},
+    {"ReadOnlyLibraryLoadedByARunningProgram",
+     [] {
+         EarlierInstallation();
+         Get().files[u"C:\\Q\\profile\\moxalo.dll"] = kReadOnlyFile;
+         Get().heldFiles[u"C:\\Q\\profile\\moxalo.dll"] = FileHolder::RunningImage;
+     },
+     u"C:\\Q", Outcome::ClearingFailed, nullptr},
+    {"ReadOnlyImageOfAProgramWhoseModulesCannotBeListedNamedByRestartManager",
+     [] {
+         EarlierInstallation();
+         Get().files[u"C:\\Q\\moxalo.exe"] = kReadOnlyFile;
+         Get().heldFiles[u"C:\\Q\\moxalo.exe"] = FileHolder::RunningImageUnlisted;
+         Get().restartManagerWorks = true;
+     },
+     u"C:\\Q", Outcome::ClearingFailed, nullptr},
+    {"ReadOnlyFilesWhenNoProgramCanBeListed",
+     [] {
+         EarlierInstallation();
+         Get().files[u"C:\\Q\\moxalo.exe"] = kReadOnlyFile;
+         Get().processesListable = false;
+     },
+     u"C:\\Q", Outcome::ClearingFailed, nullptr},
+    {"ReadOnlyFilesNotInUseWithRestartManager",
+     [] {
+         EarlierInstallation();
+         Get().files[u"C:\\Q\\moxalo.exe"] = kReadOnlyFile;
+         Get().files[u"C:\\Q\\profile\\bookmarks"] = kReadOnlyFile;
+         Get().restartManagerWorks = true;
+     },
+     u"C:\\Q", Outcome::Installed, nullptr},
+    // A holder that shares everything: the delete would mark the file and go
+    // on, and the folder's removal would fail after everything else is gone.
+    {"FileHeldSharingEverything",
+     [] {
+         EarlierInstallation();
+         Get().heldFiles[u"C:\\Q\\profile\\bookmarks"] = FileHolder::SharingEverything;
+     },
+     u"C:\\Q", Outcome::ClearingFailed, nullptr},
+    {"FolderHeldSharingEverything",
+     [] {
+         EarlierInstallation();
+         Get().heldFiles[u"C:\\Q\\profile"] = FileHolder::SharingEverything;
+     },
+     u"C:\\Q", Outcome::ClearingFailed, nullptr},
+    // The payload is read before anything is deleted.
+    {"PayloadFileHeldWithoutSharing",
+     [] {
+         EarlierInstallation();
+         Get().heldFiles[u"C:\\Setup\\Quillfern\\locales\\en-GB.pak"] = FileHolder::WithoutSharing;
+     },
+     u"C:\\Q", Outcome::CodeBeforeClearing, u"32"},
+    {"PayloadFileThatCannotBeRead",
+     [] {
+         EarlierInstallation();
+         Get().unreadableFiles.insert(u"C:\\Setup\\Quillfern\\moxalo.exe");
+     },
+     u"C:\\Q", Outcome::CodeBeforeClearing, u"5"},
+    {"PayloadFileHeldSharingReading",
+     [] {
+         EarlierInstallation();
+         Get().heldFiles[u"C:\\Setup\\Quillfern\\moxalo.exe"] = FileHolder::RunningImage;
+     },
+     u"C:\\Q", Outcome::Installed, nullptr},
+    {"PayloadFolderThatCannotBeListed",
+     [] {
+         EarlierInstallation();
+         Get().unlistableFolders.insert(u"C:\\Setup\\Quillfern\\locales");
+     },
+     u"C:\\Q", Outcome::CodeBeforeClearing, u"5"},
+    {"PayloadListingEndsWithAnError",
+     [] {
+         EarlierInstallation();
+         Get().listingEndErrors[u"C:\\Setup\\Quillfern"] = 59;  // ERROR_UNEXP_NET_ERR
+     },
+     u"C:\\Q", Outcome::CodeBeforeClearing, u"59"},
+    // Where the normalised final path cannot be read, the opened form tells.
+    {"NormalisedFormUnreadableOpenedFormRead",
+     [] {
+         EarlierInstallation();
+         Get().normalizedPathUnreadable.insert(u"C:\\Q");
+         Get().normalizedPathUnreadable.insert(u"C:\\Q\\profile\\bookmarks");
+     },
+     u"C:\\Q", Outcome::Installed, nullptr},
+    {"NeitherFormOfTheFinalPathReadable",
+     [] {
+         EarlierInstallation();
+         Get().normalizedPathUnreadable.insert(u"C:\\Q\\profile\\bookmarks");
+         Get().openedPathUnreadable.insert(u"C:\\Q\\profile\\bookmarks");
+     },
+     u"C:\\Q", Outcome::ClearingFailed, nullptr},
+    // Windows XP cannot read final paths: the listing's tags alone find its
+    // links, however deep.
+    {"WindowsXpJunctionTwoFoldersDown",
+     [] {
+         EarlierInstallation();
+         Get().finalPathKnown = false;
+         Get().files[u"C:\\Q\\profile\\cache"] = kFolder;
+         FolderLink(u"C:\\Q\\profile\\cache\\disk", kTagMountPoint);
+     },
+     u"C:\\Q", Outcome::FolderLinkRefused, u"C:\\Q\\profile\\cache\\disk"},
+    {"WindowsXpLinkToAFileTwoFoldersDown",
+     [] {
+         EarlierInstallation();
+         Get().finalPathKnown = false;
+         Get().files[u"C:\\Q\\profile\\cache"] = kFolder;
+         Get().files[u"C:\\Q\\profile\\cache\\taxes.txt"] = kFile;
+         Get().files[u"C:\\Q\\profile\\cache\\taxes.txt"] |= platform::kFileAttributeReparsePoint;
+         Get().reparseTags[u"C:\\Q\\profile\\cache\\taxes.txt"] = kTagSymbolicLink;
+         Get().links[u"C:\\Q\\profile\\cache\\taxes.txt"] = kUserFile;
+     },
+     u"C:\\Q", Outcome::FileLinkRefused, u"C:\\Q\\profile\\cache\\taxes.txt"},
     // The room on the target's drive.
     {"RoomJustEnough",
      [] {
          PayloadOfSizes();
-         Get().freeBytes = kPayloadOnDrive;
+         Get().freeBytes[u"C:\\"] = kPayloadOnDrive;
      },
      u"C:\\Q", Outcome::Installed, nullptr},
     {"RoomOneByteShort",
      [] {
          PayloadOfSizes();
-         Get().freeBytes = kPayloadOnDrive - 1;
+         Get().freeBytes[u"C:\\"] = kPayloadOnDrive - 1;
      },
      u"C:\\Q", Outcome::NoRoom, nullptr},
     {"RoomEnoughWithTheEarlierInstallationCounted",
      [] {
          EarlierInstallationOfSizes();
-         Get().freeBytes = kPayloadOnDrive - kEarlierBytes;
+         Get().freeBytes[u"C:\\"] = kPayloadOnDrive - kEarlierOnDrive;
      },
      u"C:\\Q", Outcome::Installed, nullptr},
     {"RoomShortEvenWithTheEarlierInstallationCounted",
      [] {
          EarlierInstallationOfSizes();
-         Get().freeBytes = kPayloadOnDrive - kEarlierBytes - 1;
+         Get().freeBytes[u"C:\\"] = kPayloadOnDrive - kEarlierOnDrive - 1;
      },
      u"C:\\Q", Outcome::NoRoom, nullptr},
     {"RoomEnoughInBytesNotInClusters",
      [] {
          PayloadOfSizes();
-         Get().freeBytes = kPayloadBytes + 2 * 4096;
+         Get().freeBytes[u"C:\\"] = kPayloadBytes + 2 * 4096;
      },
      u"C:\\Q", Outcome::NoRoom, nullptr},
     {"RoomAskedOfTheNearestExistingFolder",
      [] {
          PayloadOfSizes();
          Get().files[u"C:\\Q"] = kFolder;
-         Get().freeBytes = kPayloadOnDrive - 1;
+         Get().freeBytes[u"C:\\"] = kPayloadOnDrive - 1;
      },
      u"C:\\Q\\new\\Quillfern", Outcome::NoRoom, nullptr},
+    {"RoomShortWithTheEarlierInstallationCompressed",
+     [] {
+         CompressedEarlierInstallation();
+         Get().freeBytes[u"C:\\"] = 4096;
+     },
+     u"C:\\Q", Outcome::NoRoom, nullptr},
+    {"RoomEnoughWithTheEarlierInstallationCompressed",
+     [] {
+         CompressedEarlierInstallation();
+         Get().freeBytes[u"C:\\"] = kPayloadOnDrive - 12288;
+     },
+     u"C:\\Q", Outcome::Installed, nullptr},
+    {"RoomShortWithAFileOfTwoNames",
+     [] {
+         EarlierInstallationWithAHardLink();
+         Get().freeBytes[u"C:\\"] = kPayloadOnDrive - 12288 - 1;
+     },
+     u"C:\\Q", Outcome::NoRoom, nullptr},
+    {"RoomShortOnTheDriveOfATargetThatIsAJunction",
+     [] {
+         TargetJunctionToAnotherDrive();
+         Get().freeBytes[u"C:\\"] = kPayloadOnDrive - 1;
+     },
+     u"C:\\Q", Outcome::NoRoom, nullptr},
     {"RoomUnreadable",
      [] {
          EarlierInstallationOfSizes();
@@ -395,6 +577,12 @@ const Case kCases[] = {
          Get().copyWritesShort[u"moxalo.exe"] = 0;
      },
      u"C:\\Q", Outcome::ErrorCode, u"29"},
+    {"PayloadListingFailsPartWayAfterTheCopy",
+     [] {
+         EarlierInstallation();
+         Get().listingEndErrorsAfterCopy[u"C:\\Setup\\Quillfern"] = 59;
+     },
+     u"C:\\Q", Outcome::ErrorCode, u"59"},
     {"CopyCutsAFileShort",
      [] {
          EarlierInstallationOfSizes();
@@ -406,7 +594,7 @@ const Case kCases[] = {
     {"CopyRunsOutOfRoom",
      [] {
          PayloadOfSizes();
-         Get().freeBytes = kPayloadOnDrive;
+         Get().freeBytes[u"C:\\"] = kPayloadOnDrive;
          Get().bytesTakenDuringCopy = 8192;
      },
      u"C:\\Q", Outcome::ErrorCode, u"112"},
@@ -505,6 +693,11 @@ TEST_P(InstallInterferenceTest, NothingOutsideTheTargetIsLostAndNoBrokenInstallS
             EXPECT_EQ(u"Error", box.caption);
             EXPECT_EQ(0x10u, box.type);
             break;
+        case Outcome::CodeBeforeClearing:
+            EXPECT_EQ(u"Error. Win32 error code is " + std::u16string(c.detail), box.text);
+            EXPECT_EQ(u"Error", box.caption);
+            EXPECT_EQ(0x10u, box.type);
+            break;
         case Outcome::ErrorCode:
             EXPECT_EQ(u"Error. Win32 error code is " + std::u16string(c.detail), box.text);
             EXPECT_EQ(u"Error", box.caption);
@@ -524,7 +717,13 @@ TEST_F(InstallFixture, RefusedInstallLeavesTheEarlierInstallationWhole) {
     const std::vector<void (*)()> refusals = {
         [] { FolderLink(u"C:\\Q\\profile\\moved", 0); },
         [] { Get().heldFiles[u"C:\\Q\\profile\\bookmarks"] = FileHolder::RunningImage; },
-        [] { Get().freeBytes = 0; },
+        [] { Get().freeBytes[u"C:\\"] = 0; },
+        [] {
+            Get().files[u"C:\\Q\\moxalo.exe"] = kReadOnlyFile;
+            Get().heldFiles[u"C:\\Q\\moxalo.exe"] = FileHolder::RunningImage;
+        },
+        [] { Get().heldFiles[u"C:\\Q\\profile\\bookmarks"] = FileHolder::SharingEverything; },
+        [] { Get().unreadableFiles.insert(u"C:\\Setup\\Quillfern\\moxalo.exe"); },
     };
     for (const auto refusal : refusals) {
         SetUp();

@@ -96,38 +96,54 @@ Dword FailureCode() {
 // No access is asked for, so that a folder in use or one the user may not
 // read still gives its identity.
 Dword GetFileIdentityW(const char16_t* path, FileIdentity* identity) {
-    const FileHandle file = OpenExistingW(path, 0);
+    const FileHandle file = OpenExistingW(path, 0, kFileShareAll);
     if (file == nullptr) return FailureCode();
-    BY_HANDLE_FILE_INFORMATION information;
-    const Dword error = ::GetFileInformationByHandle(reinterpret_cast<HANDLE>(file), &information)
-                            ? 0
-                            : FailureCode();
+    FileInformation information;
+    const Dword error = GetFileInformationByHandle(file, &information) ? 0 : FailureCode();
     CloseFile(file);
-    if (error != 0) return error;
-    identity->volumeSerial = information.dwVolumeSerialNumber;
-    identity->indexHigh = information.nFileIndexHigh;
-    identity->indexLow = information.nFileIndexLow;
-    return 0;
+    if (error == 0) *identity = information.identity;
+    return error;
 }
 
-// GetFinalPathNameByHandleW came with Windows Vista: looked up, so that the
-// program still loads on Windows XP.
+int GetFileInformationByHandle(FileHandle file, FileInformation* information) {
+    BY_HANDLE_FILE_INFORMATION found;
+    if (!::GetFileInformationByHandle(reinterpret_cast<HANDLE>(file), &found)) return 0;
+    information->identity.volumeSerial = found.dwVolumeSerialNumber;
+    information->identity.indexHigh = found.nFileIndexHigh;
+    information->identity.indexLow = found.nFileIndexLow;
+    information->numberOfLinks = found.nNumberOfLinks;
+    return 1;
+}
+
+int GetCompressedFileSizeW(const char16_t* path, std::uint64_t* sizeBytes) {
+    DWORD high = 0;
+    ::SetLastError(0);
+    const DWORD low = ::GetCompressedFileSizeW(W(path), &high);
+    // All bits set in the low half is a size too, unless an error was left.
+    if (low == INVALID_FILE_SIZE && ::GetLastError() != 0) return 0;
+    *sizeBytes = (static_cast<std::uint64_t>(high) << 32) | low;
+    return 1;
+}
+
+// GetFinalPathNameByHandleW came with Windows Vista: looked up once, when the
+// program starts, so that it still loads on Windows XP and no entry of a
+// folder pays for the lookup again.
 using FinalPathNameFunction = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
-FinalPathNameFunction FinalPathName() {
+FinalPathNameFunction LookUpFinalPathName() {
     HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
     if (kernel == nullptr) return nullptr;
     return reinterpret_cast<FinalPathNameFunction>(
         reinterpret_cast<void*>(::GetProcAddress(kernel, "GetFinalPathNameByHandleW")));
 }
+const FinalPathNameFunction g_finalPathName = LookUpFinalPathName();
 
 bool CanReadFinalPaths() {
-    return FinalPathName() != nullptr;
+    return g_finalPathName != nullptr;
 }
 
-FileHandle OpenExistingW(const char16_t* path, Dword access) {
-    HANDLE file =
-        ::CreateFileW(W(path), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+FileHandle OpenExistingW(const char16_t* path, Dword access, Dword sharing) {
+    HANDLE file = ::CreateFileW(W(path), access, sharing, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     return file == INVALID_HANDLE_VALUE ? nullptr : reinterpret_cast<FileHandle>(file);
 }
 
@@ -135,11 +151,10 @@ void CloseFile(FileHandle file) {
     ::CloseHandle(reinterpret_cast<HANDLE>(file));
 }
 
-Dword GetFinalPathNameByHandleW(FileHandle file, char16_t* buffer, Dword bufferUnits) {
-    const FinalPathNameFunction finalPathName = FinalPathName();
-    if (finalPathName == nullptr) return 0;
-    return finalPathName(reinterpret_cast<HANDLE>(file), W(buffer), bufferUnits,
-                         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+Dword GetFinalPathNameByHandleW(FileHandle file, char16_t* buffer, Dword bufferUnits, Dword flags) {
+    if (g_finalPathName == nullptr) return 0;
+    return g_finalPathName(reinterpret_cast<HANDLE>(file), W(buffer), bufferUnits,
+                           flags | VOLUME_NAME_DOS);
 }
 
 }  // namespace platform

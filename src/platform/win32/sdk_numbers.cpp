@@ -51,6 +51,11 @@ static_assert(kFileAttributeReadOnly == FILE_ATTRIBUTE_READONLY);
 static_assert(kFileAttributeDirectory == FILE_ATTRIBUTE_DIRECTORY);
 static_assert(kDelete == DELETE);
 static_assert(kFileWriteData == FILE_WRITE_DATA);
+static_assert(kGenericRead == GENERIC_READ);
+static_assert(kFileShareRead == FILE_SHARE_READ);
+static_assert(kFileShareAll == (FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE));
+static_assert(kFileNameNormalized == FILE_NAME_NORMALIZED);
+static_assert(kFileNameOpened == FILE_NAME_OPENED);
 static_assert(kFileAttributeReparsePoint == FILE_ATTRIBUTE_REPARSE_POINT);
 // The headers give the name-surrogate bit only through this test of a tag.
 static_assert(IsReparseTagNameSurrogate(kReparseTagNameSurrogate));

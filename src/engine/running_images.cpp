@@ -1,0 +1,39 @@
+#include "engine/running_images.h"
+
+#include "platform/running_programs.h"
+
+namespace {
+
+bool Contains(const RunningImages& images, const platform::FileIdentity& identity) {
+    for (std::size_t i = 0; i < images.count; ++i) {
+        if (images.identities.Get()[i] == identity) return true;
+    }
+    return false;
+}
+
+// Every process loads the same system libraries: each file is kept once.
+void AddModule(const char16_t* path, void* context) {
+    RunningImages& images = *static_cast<RunningImages*>(context);
+    platform::FileIdentity identity;
+    if (platform::GetFileIdentityW(path, &identity) != 0 || Contains(images, identity)) return;
+    if (images.count == RunningImages::kMostImages) {
+        images.complete = false;
+        return;
+    }
+    images.identities.Get()[images.count++] = identity;
+}
+
+}  // namespace
+
+RunningImages::RunningImages() : identities(kMostImages * sizeof(platform::FileIdentity)) {}
+
+bool IsRunningImage(RunningImages& images, const char16_t* path,
+                    const platform::FileIdentity& identity) {
+    if (!images.gathered) {
+        images.gathered = true;
+        images.complete =
+            images.identities.Get() != nullptr && platform::ForEachLoadedModule(AddModule, &images);
+    }
+    return !images.complete || Contains(images, identity) ||
+           platform::RestartManagerNamesAUser(path);
+}
