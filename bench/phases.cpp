@@ -86,14 +86,16 @@ bool RunOneStep(const wchar_t* step, const char16_t* target, const char16_t* cur
     std::uint64_t bytes = 0;
     if (std::wcscmp(step, L"none") == 0) return true;
     if (std::wcscmp(step, L"guard") == 0) {
-        CheckTargetFolder(target, current, payload, fullTargetUnits);
+        GuardAgainstProtectedFolders(target, current, payload, fullTargetUnits);
     } else if (std::wcscmp(step, L"contents") == 0) {
-        MayClearTarget(target, payload);
+        HoldsOnlyAnInstallation(target, payload);
     } else if (std::wcscmp(step, L"look") == 0) {
         text::PathBuffer link;
-        LookBeforeClearing(target, link, bytes);
+        DriveSpace drive = {};
+        ReadDriveSpace(target, drive);
+        FindClearingObstacle(target, drive, link, bytes);
     } else if (std::wcscmp(step, L"space") == 0) {
-        DriveSpace space = {0, 0};
+        DriveSpace space = {};
         ReadDriveSpace(target, space);
     } else if (std::wcscmp(step, L"payload") == 0) {
         CheckPayload(payload, std::wcslen(reinterpret_cast<const wchar_t*>(target)), 4096, bytes);
