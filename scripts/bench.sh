@@ -78,17 +78,7 @@ if [ "${QF_BENCH_GUEST:-}" != 1 ]; then
     # The NSIS peer and the system-call counts.
     ./scripts/install-deps.sh nsis strace
     source scripts/lib/machine.sh
-    in_vm=0
-    if [ "${QF_WINE_VM:-}" = 1 ]; then
-        in_vm=1
-    elif ! qf_machine_runs_wine; then
-        if [ "${QF_WINE_VM:-}" = 0 ] || [ "$QF_NO_WINE_KERNEL" != 1 ]; then
-            echo "$QF_NO_WINE_REASON${QF_WINE_VM:+ QF_WINE_VM=0 refuses the emulated machine that would run the benchmark.}" >&2
-            exit 1
-        fi
-        echo "$QF_NO_WINE_REASON So the benchmark runs in an emulated machine (QF_WINE_VM=0 refuses it)."
-        in_vm=1
-    fi
+    qf_choose_wine_machine "the benchmark"
 
     echo "=== building"
     cmake --preset windows >/dev/null
@@ -117,7 +107,7 @@ if [ "${QF_BENCH_GUEST:-}" != 1 ]; then
         echo '}'
     } >"$sizes_file"
 
-    if [ "$in_vm" -eq 1 ]; then
+    if [ "$QF_WINE_IN_VM" -eq 1 ]; then
         source scripts/lib/wine_vm.sh
         echo "=== the benchmark in an emulated Debian machine"
         qf_vm_image

@@ -13,21 +13,7 @@ root=$PWD
 
 ./scripts/install-deps.sh
 source scripts/lib/machine.sh
-in_vm=0
-if [ "${QF_WINE_VM:-}" = 1 ]; then
-    in_vm=1
-elif ! qf_machine_runs_wine; then
-    if [ "${QF_WINE_VM:-}" = 0 ]; then
-        echo "$QF_NO_WINE_REASON QF_WINE_VM=0 refuses the emulated machine that would run the demo." >&2
-        exit 1
-    fi
-    if [ "$QF_NO_WINE_KERNEL" != 1 ]; then
-        echo "$QF_NO_WINE_REASON QF_WINE_VM=1 runs the demo in an emulated machine instead." >&2
-        exit 1
-    fi
-    echo "$QF_NO_WINE_REASON So the demo runs in an emulated machine (QF_WINE_VM=0 refuses it)."
-    in_vm=1
-fi
+qf_choose_wine_machine "the demo"
 
 echo "=== building"
 cmake --preset windows >/dev/null
@@ -36,7 +22,7 @@ cmake --build --preset windows
 cmake --preset windows-tests >/dev/null
 cmake --build --preset windows-tests --target qf-probe
 
-if [ "$in_vm" -eq 1 ]; then
+if [ "$QF_WINE_IN_VM" -eq 1 ]; then
     source scripts/lib/wine_vm.sh
     echo "=== the demo in an emulated Debian machine"
     qf_vm_image

@@ -39,3 +39,29 @@ qf_require_wine_machine() {
     echo "$QF_NO_WINE_REASON" >&2
     exit 1
 }
+
+# qf_choose_wine_machine WHAT: for a script whose Wine programs (WHAT: "the
+# demo", say) may run in the emulated machine: sets QF_WINE_IN_VM to 1 where
+# they run there (a kernel without 32-bit programs, or QF_WINE_VM=1), to 0
+# where they run here; stops the script at once, non-zero, with the reason,
+# where they can run in neither (QF_WINE_VM=0 refuses that machine, and a
+# missing or broken Wine is for its installation to mend).
+qf_choose_wine_machine() {
+    local what=$1
+    QF_WINE_IN_VM=0
+    if [ "${QF_WINE_VM:-}" = 1 ]; then
+        QF_WINE_IN_VM=1
+        return 0
+    fi
+    qf_machine_runs_wine && return 0
+    if [ "${QF_WINE_VM:-}" = 0 ]; then
+        echo "$QF_NO_WINE_REASON QF_WINE_VM=0 refuses the emulated machine that would run $what." >&2
+        exit 1
+    fi
+    if [ "$QF_NO_WINE_KERNEL" != 1 ]; then
+        echo "$QF_NO_WINE_REASON QF_WINE_VM=1 runs $what in an emulated machine instead." >&2
+        exit 1
+    fi
+    echo "$QF_NO_WINE_REASON So $what runs in an emulated machine (QF_WINE_VM=0 refuses it)."
+    QF_WINE_IN_VM=1
+}
