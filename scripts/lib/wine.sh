@@ -93,10 +93,20 @@ qf_prefix_boot() {
         return 1
     fi
     if [ ! -f "$QF_PREFIX/.qf-ready" ]; then
-        rm -rf "${QF_PREFIX:?}"
         # Through wine, for its time limit (Debian's wineboot starts Wine's
-        # own loader script directly).
-        qf_boot_step "wineboot" env QF_WINE_LIMIT=300 wine wineboot -i || return 1
+        # own loader script directly). In an emulated machine under heavy
+        # load a first boot of a prefix has failed now and then (a 64-bit
+        # one with "could not load kernel32.dll"), and the same boot worked
+        # at once afterwards: a failed boot is made anew once, from nothing.
+        local tries
+        for tries in 1 2; do
+            rm -rf "${QF_PREFIX:?}"
+            qf_boot_step "wineboot" env QF_WINE_LIMIT=300 wine wineboot -i && break
+            wineserver -k >/dev/null 2>&1
+            timeout 60 wineserver -w >/dev/null 2>&1
+            [ "$tries" -eq 1 ] || return 1
+            echo "qf_prefix_boot: making the prefix anew, once" >&2
+        done
         qf_boot_step "the first Wine session's end" timeout 120 wineserver -w || return 1
         [ -f "$QF_PREFIX/system.reg" ] && [ -d "$QF_PREFIX/drive_c/windows" ] ||
             { echo "qf_prefix_boot: wineboot left no registry or Windows folder in $QF_PREFIX" >&2; return 1; }
