@@ -23,11 +23,8 @@ fail() {
 # A release is exactly a commit: changed or new files would not be in it.
 [ -z "$(git status --porcelain)" ] ||
     fail "the working tree has uncommitted changes or new files; commit or remove them first"
-if [ -n "${QF_SIGN_PKCS12:-}" ]; then
-    [ -f "$QF_SIGN_PKCS12" ] || fail "QF_SIGN_PKCS12: no such file: $QF_SIGN_PKCS12"
-    [ -n "${QF_SIGN_PASSWORD_FILE:-}" ] && [ -f "$QF_SIGN_PASSWORD_FILE" ] ||
-        fail "QF_SIGN_PASSWORD_FILE must name the file that holds the certificate's password"
-fi
+source scripts/lib/sign.sh
+qf_sign_check || fail "cannot sign"
 
 ./scripts/install-deps.sh
 
@@ -44,22 +41,7 @@ built=$work/source/build/windows/quillfern-setup.exe
 echo "built $(git rev-parse --short HEAD): $(stat -c %s "$built") bytes"
 
 release=$work/quillfern-setup.exe
-if [ -n "${QF_SIGN_PKCS12:-}" ]; then
-    sign=(osslsigncode sign -pkcs12 "$QF_SIGN_PKCS12" -readpass "$QF_SIGN_PASSWORD_FILE" -h sha256
-          -n "Quillfern Setup" -in "$built" -out "$release")
-    [ -z "${QF_SIGN_TIMESTAMP_URL:-}" ] || sign+=(-ts "$QF_SIGN_TIMESTAMP_URL")
-    "${sign[@]}" >/dev/null || fail "signing failed"
-    verify=(osslsigncode verify -in "$release")
-    [ -z "${QF_SIGN_CAFILE:-}" ] || verify+=(-CAfile "$QF_SIGN_CAFILE")
-    "${verify[@]}" >"$work/verify.log" 2>&1 || {
-        cat "$work/verify.log" >&2
-        fail "the signature does not verify"
-    }
-    echo "signed (SHA-256${QF_SIGN_TIMESTAMP_URL:+, time-stamped by $QF_SIGN_TIMESTAMP_URL}) and verified"
-else
-    cp "$built" "$release"
-    echo "QF_SIGN_PKCS12 is not set: this release is NOT signed"
-fi
+qf_sign_file "$built" "$release" "Quillfern Setup" "$work/verify.log" || fail "no signed release"
 
 mkdir -p dist
 cp "$release" dist/quillfern-setup.exe
