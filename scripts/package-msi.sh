@@ -12,6 +12,8 @@
 #   PAYLOAD             the browser's program files (staged as the payload folder "Quillfern")
 #   FONT                the emoji font file (staged as NotoEmoji.ttf)
 #   QF_DISPLAY_VERSION  product version label (default: the build's default)
+#   QF_MSI_OUT          folder the package is written to (default: dist)
+#   QF_MSI_WORK         folder of the build and the staged files (default: build/msi)
 #
 # The package's definition is msi/quillfern.wxs.
 set -euo pipefail
@@ -30,6 +32,9 @@ if [ $# -eq 2 ]; then
     [ -f "$2" ] || fail "FONT: no such file: $2"
     font=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 fi
+mkdir -p "${QF_MSI_WORK:-$root/build/msi}" "${QF_MSI_OUT:-$root/dist}"
+work=$(cd "${QF_MSI_WORK:-$root/build/msi}" && pwd)
+out=$(cd "${QF_MSI_OUT:-$root/dist}" && pwd)
 cd "$root"
 source scripts/lib/sign.sh
 qf_sign_check || fail "cannot sign"
@@ -38,7 +43,6 @@ qf_sign_check || fail "cannot sign"
 # packages every machine of the project installs.
 ./scripts/install-deps.sh wixl msitools
 
-work=$root/build/msi
 build=$work/windows
 version_args=()
 [ -z "${QF_DISPLAY_VERSION:-}" ] || version_args=(-DQF_DISPLAY_VERSION="$QF_DISPLAY_VERSION")
@@ -77,7 +81,6 @@ unsigned=$work/unsigned.msi
 properties=$(msiinfo export "$unsigned" Property)
 grep -q "^ProductVersion	$version" <<<"$properties" || fail "the package lacks its version"
 
-package=quillfern-$version.msi
-mkdir -p dist
-qf_sign_file "$unsigned" "dist/$package" "Quillfern" "$work/verify.log" || fail "no signed package"
-echo "dist/$package"
+package=$out/quillfern-$version.msi
+qf_sign_file "$unsigned" "$package" "Quillfern" "$work/verify.log" || fail "no signed package"
+echo "$package"

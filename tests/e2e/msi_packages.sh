@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Makes the Windows Installer packages that test_msi_package.sh installs, on
+# this machine (wixl runs here, not in the emulated machine): the sample
+# payload and font packaged by scripts/package-msi.sh as the build's version
+# (new.msi) and as an older one (old.msi), all under BUILD_DIR/msi.
+#
+#   tests/e2e/msi_packages.sh BUILD_DIR
+set -euo pipefail
+source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+source "$source_dir/scripts/lib/payload.sh"
+dir=$1/msi
+rm -rf "$dir"
+mkdir -p "$dir"
+qf_write_payload "$dir/sample" "$1/quillfern-setup.exe"
+# package VERSION_LABEL NAME: the sample packaged with that version as NAME.
+package() {
+    local made
+    made=$(QF_DISPLAY_VERSION=$1 QF_MSI_WORK="$dir/work" QF_MSI_OUT="$dir/out-$2" \
+        "$source_dir/scripts/package-msi.sh" "$dir/sample/Quillfern" "$dir/sample/NotoEmoji.ttf" | tail -1)
+    mv "$made" "$dir/$2.msi"
+    rm -rf "$dir/out-$2"
+}
+package "0.9.0.0 R1" old
+package "$(sed -n 's/^QF_DISPLAY_VERSION:STRING=//p' "$1/CMakeCache.txt")" new
+rm -rf "$dir/work"

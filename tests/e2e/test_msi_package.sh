@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# The Windows Installer package under Wine's msiexec, as Group Policy and
+# Intune run it: msiexec /i ... /qn for all users, its result codes, rollback
+# of the staged files, upgrade and downgrade, and msiexec /x. The packages are
+# made beforehand by tests/e2e/msi_packages.sh (wixl does not run in the
+# emulated machine): build target msi_test_packages.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$QF_SOURCE_DIR/tests/e2e/adversarial_lib.sh"
+packages=$QF_BUILD_DIR/msi
+[ -f "$packages/new.msi" ] && [ -f "$packages/old.msi" ] ||
+    { QF_CASE=start; qf_fail "no packages in $packages: build the target msi_test_packages first"; exit 1; }
+qf_e2e_start
+
+msi_dir='C:\msi'
+staging="$QF_PROGRAM_FILES\\Quillfern Setup"
+target="$QF_PROGRAM_FILES\\Quillfern"
+log="$msi_dir\\install.log"
+mkdir -p "$(qf_unix_path "$msi_dir")"
+cp "$packages/new.msi" "$packages/old.msi" "$(qf_unix_path "$msi_dir")/"
+payload_files=$(qf_files "$QF_SETUP_DIR\\Quillfern")
+
+# msiexec ARGS...: Wine's msiexec with a verbose log; its exit code in
+# MSI_EXIT, the log's text in MSI_LOG.
+msiexec() {
+    rm -f "$(qf_unix_path "$log")"
+    QF_WINE_LIMIT=300 wine msiexec "$@" /l*v "$log" >/dev/null 2>&1
+    MSI_EXIT=$?
+    MSI_LOG=$(tr -d '\0\r' <"$(qf_unix_path "$log")" 2>/dev/null)
+}
+
+# registration: the browser's keys and values that setup writes for all
+# users, as the probe reads them.
+registration() {
+    qf_reg_dump HKLM 'Software\Clients\StartMenuInternet'
+    qf_reg_dump HKLM 'Software\Classes\QuillfernHTM'
+    qf_reg_dump HKLM 'Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillfern'
+    qf_reg_dump HKLM 'Software\RegisteredApplications'
+}
+
+# package_entries: the uninstall entries of Windows Installer products named
+# Quillfern (the package's), one line each.
+package_entries() {
+    qf_reg_dump HKLM 'Software\Microsoft\Windows\CurrentVersion\Uninstall' |
+        grep -E '\\\{[0-9A-F-]+\}\|DisplayName\|.*\|Quillfern$'
+}
+
+# clean: the package's product removed and the prefix reset.
+clean() {
+    msiexec /x "$msi_dir\\new.msi" /qn
+    msiexec /x "$msi_dir\\old.msi" /qn
+    qf_reset
+    rm -rf "$(qf_unix_path "$staging")"
+}
+
+qf_case "a hand run of --silent --system-level, to compare the package's registration with"
+qf_run_setup --silent --system-level
+qf_expect_eq "exit code" 1 "$QF_EXIT"
+by_hand=$(registration)
+qf_expect_contains "registered" 'QuillfernHTM' "$by_hand"
+qf_reset
+
+qf_case "msiexec /i /qn: success, the payload in the all-users default, setup's registration"
+msiexec /i "$msi_dir\\new.msi" /qn
+qf_expect_eq "msiexec exit code" 0 "$MSI_EXIT"
+qf_expect_eq "installed files" "$payload_files" "$(qf_files "$target")"
+qf_expect_eq "registration" "$by_hand" "$(registration)"
+qf_expect_contains "log: setup's exit code" "Quillfern Setup exit code 1 " "$MSI_LOG"
+qf_expect_eq "staged" "$(printf './NotoEmoji.ttf\n./Quillfern\n%s\n./quillfern-setup.exe' \
+    "$(sed 's|^\./|./Quillfern/|' <<<"$payload_files")" | LC_ALL=C sort)" "$(qf_files "$staging")"
+qf_expect_no_file 'C:\windows\Fonts\NotoEmoji.ttf'
+qf_expect_no_file "$(qf_probe folder 25)\\Quillfern.lnk"
+qf_expect_no_file "$(qf_probe folder 23)\\Quillfern.lnk"
+qf_expect_eq "one Windows Installer entry, hidden from Apps & Features" 1 "$(package_entries | grep -c .)"
+
+qf_case "msiexec /x: the staged files go, the browser's installation stays"
+msiexec /x "$msi_dir\\new.msi" /qn
+qf_expect_eq "msiexec exit code" 0 "$MSI_EXIT"
+qf_expect_eq "staged files" "" "$(qf_files "$staging")"
+qf_expect_eq "Windows Installer entries" "" "$(package_entries)"
+qf_expect_eq "installed files" "$payload_files" "$(qf_files "$target")"
+clean
+
+qf_case "INSTALLDIR, SHORTCUTS=1, EMOJI=1: setup gets the folder, the shortcuts and the font"
+msiexec /i "$msi_dir\\new.msi" /qn 'INSTALLDIR=C:\Q Apps\Quillfern\' SHORTCUTS=1 EMOJI=1
+qf_expect_eq "msiexec exit code" 0 "$MSI_EXIT"
+qf_expect_eq "installed files" "$payload_files" "$(qf_files 'C:\Q Apps\Quillfern')"
+qf_expect_file 'C:\windows\Fonts\NotoEmoji.ttf'
+qf_expect_file "$(qf_probe folder 25)\\Quillfern.lnk"
+qf_expect_file "$(qf_probe folder 23)\\Quillfern.lnk"
+rm -f "$(qf_unix_path "$(qf_probe folder 25)\\Quillfern.lnk")" "$(qf_unix_path "$(qf_probe folder 23)\\Quillfern.lnk")"
+rm -rf "$(qf_unix_path 'C:\Q Apps')"
+clean
+
+qf_case "NOREGISTRY=1: nothing registered"
+msiexec /i "$msi_dir\\new.msi" /qn NOREGISTRY=1
+qf_expect_eq "msiexec exit code" 0 "$MSI_EXIT"
+qf_expect_eq "installed files" "$payload_files" "$(qf_files "$target")"
+qf_expect_eq "uninstall entry" missing "$(qf_reg_dump HKLM 'Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillfern')"
+clean
+
+# refused WHY INSTALLDIR: setup refuses the folder: 1603, the drive as it
+# was, nothing staged left, setup's exit code 2 in the log.
+refused() {
+    local before
+    before=$(adv_drive_listing)
+    msiexec /i "$msi_dir\\new.msi" /qn "INSTALLDIR=$1"
+    qf_expect_eq "msiexec exit code" 1603 "$MSI_EXIT"
+    qf_expect_contains "log: setup's exit code" "Quillfern Setup exit code 2 " "$MSI_LOG"
+    qf_expect_eq "staged files" "" "$(qf_files "$staging")"
+    qf_expect_eq "drive C: unchanged" "$before" "$(adv_drive_listing | grep -v -F "./msi/install.log|")"
+    qf_expect_eq "Windows Installer entries" "" "$(package_entries)"
+}
+
+qf_case "INSTALLDIR a protected folder (Program Files): 1603, rolled back"
+refused "$QF_PROGRAM_FILES"
+clean
+
+qf_case "INSTALLDIR a folder of other files: 1603, rolled back"
+mkdir -p "$(qf_unix_path 'C:\Data')"
+printf 'mine\n' >"$(qf_unix_path 'C:\Data')/letter.txt"
+refused 'C:\Data'
+qf_expect_eq "the other files" "./letter.txt" "$(qf_files 'C:\Data')"
+rm -rf "$(qf_unix_path 'C:\Data')"
+clean
+
+qf_case "a file of the earlier installation held open: 1603, rolled back"
+qf_seed_target "$target"
+adv_start_holding "$QF_TOOLS_DIR\\qf-probe.exe" hold-file "$target\\moxalo.exe" 3600
+qf_expect_eq "seeded: moxalo.exe held" holding "$ADV_HOLDER_SAID"
+refused ""
+adv_stop_holder
+clean
+
+qf_case "a newer package over an older one: one msiexec /i, one entry"
+msiexec /i "$msi_dir\\old.msi" /qn
+qf_expect_eq "older package's exit code" 0 "$MSI_EXIT"
+msiexec /i "$msi_dir\\new.msi" /qn
+qf_expect_eq "newer package's exit code" 0 "$MSI_EXIT"
+qf_expect_eq "Windows Installer entries" 1 "$(package_entries | grep -c .)"
+qf_expect_eq "installed files" "$payload_files" "$(qf_files "$target")"
+qf_expect_contains "the newer setup's uninstall entry" \
+    "$(sed -n 's/^QF_DISPLAY_VERSION:STRING=//p' "$QF_BUILD_DIR/CMakeCache.txt")" \
+    "$(qf_reg_dump HKLM 'Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillfern')"
+
+qf_case "an older package over a newer one: refused with Windows Installer's message"
+msiexec /i "$msi_dir\\old.msi" /qn
+qf_expect_eq "msiexec exit code" 1603 "$MSI_EXIT"
+qf_expect_contains "log" "A newer version of Quillfern is already installed." "$MSI_LOG"
+qf_expect_eq "Windows Installer entries" 1 "$(package_entries | grep -c .)"
+
+qf_case "the same package again and msiexec /f: repaired"
+rm -f "$(qf_unix_path "$target")/moxalo.dll"
+msiexec /f "$msi_dir\\new.msi" /qn
+qf_expect_eq "msiexec /f exit code" 0 "$MSI_EXIT"
+qf_expect_eq "installed files" "$payload_files" "$(qf_files "$target")"
+clean
