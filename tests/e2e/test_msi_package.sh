@@ -19,14 +19,20 @@ mkdir -p "$(qf_unix_path "$msi_dir")"
 cp "$packages/new.msi" "$packages/old.msi" "$(qf_unix_path "$msi_dir")/"
 payload_files=$(qf_files "$QF_SETUP_DIR\\Quillfern")
 
-# msiexec ARGS...: Wine's msiexec with a verbose log; its exit code in
-# MSI_EXIT, the log's text in MSI_LOG.
+# msiexec ARGS...: Wine's msiexec with a verbose log, on a window station
+# nobody sees, as Group Policy runs it at start-up; its whole exit code in
+# MSI_EXIT (a Wine process's own exit status keeps only its low 8 bits, 67
+# for 1603), the log's text in MSI_LOG.
 msiexec() {
     rm -f "$(qf_unix_path "$log")"
-    QF_WINE_LIMIT=300 wine msiexec "$@" /l*v "$log" >/dev/null 2>&1
-    MSI_EXIT=$?
+    MSI_EXIT=$(QF_WINE_LIMIT=400 qf_probe_run hidden-station 300 msiexec.exe "$@" /l*v "$log" 2>/dev/null |
+        tr -d '\r' | sed -n 's/^exit=//p')
     MSI_LOG=$(tr -d '\0\r' <"$(qf_unix_path "$log")" 2>/dev/null)
 }
+
+# drive_listing: drive C: as adv_drive_listing gives it, without the
+# package's folder, where the logs come and go.
+drive_listing() { adv_drive_listing | grep -v -F './msi/'; }
 
 # registration: the browser's keys and values that setup writes for all
 # users, as the probe reads them.
@@ -102,12 +108,12 @@ clean
 # was, nothing staged left, setup's exit code 2 in the log.
 refused() {
     local before
-    before=$(adv_drive_listing)
+    before=$(drive_listing)
     msiexec /i "$msi_dir\\new.msi" /qn "INSTALLDIR=$1"
     qf_expect_eq "msiexec exit code" 1603 "$MSI_EXIT"
     qf_expect_contains "log: setup's exit code" "Quillfern Setup exit code 2 " "$MSI_LOG"
     qf_expect_eq "staged files" "" "$(qf_files "$staging")"
-    qf_expect_eq "drive C: unchanged" "$before" "$(adv_drive_listing | grep -v -F "./msi/install.log|")"
+    qf_expect_eq "drive C: unchanged" "$before" "$(drive_listing)"
     qf_expect_eq "Windows Installer entries" "" "$(package_entries)"
 }
 
@@ -142,15 +148,19 @@ qf_expect_contains "the newer setup's uninstall entry" \
     "$(sed -n 's/^QF_DISPLAY_VERSION:STRING=//p' "$QF_BUILD_DIR/CMakeCache.txt")" \
     "$(qf_reg_dump HKLM 'Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillfern')"
 
-qf_case "an older package over a newer one: refused with Windows Installer's message"
+# Windows writes the launch condition's message into the log; Wine's msiexec
+# fails the condition without writing it.
+qf_case "an older package over a newer one: refused"
+before=$(drive_listing)
 msiexec /i "$msi_dir\\old.msi" /qn
 qf_expect_eq "msiexec exit code" 1603 "$MSI_EXIT"
-qf_expect_contains "log" "A newer version of Quillfern is already installed." "$MSI_LOG"
+qf_expect_contains "log: the newer product found" "WIX_DOWNGRADE_DETECTED = {" "$MSI_LOG"
 qf_expect_eq "Windows Installer entries" 1 "$(package_entries | grep -c .)"
+qf_expect_eq "drive C: unchanged" "$before" "$(drive_listing)"
 
 qf_case "the same package again and msiexec /f: repaired"
 rm -f "$(qf_unix_path "$target")/moxalo.dll"
-msiexec /f "$msi_dir\\new.msi" /qn
+msiexec /fa "$(package_entries | grep -o '{[0-9A-F-]*}' | head -1)" /qn
 qf_expect_eq "msiexec /f exit code" 0 "$MSI_EXIT"
 qf_expect_eq "installed files" "$payload_files" "$(qf_files "$target")"
 clean
