@@ -280,6 +280,15 @@ qf_message_box() { qf_probe message-box "$@"; }
 # qf_reg_dump ROOT PATH: the registry below ROOT\PATH, as the probe reads it.
 qf_reg_dump() { qf_probe reg-dump "$@"; }
 
+# qf_guide_block ID: the lines of the fenced block after "<!-- guide: ID ...-->"
+# in README.md, the deployment guide's commands as written.
+qf_guide_block() {
+    awk -v id="$1" '
+        $0 ~ "^<!-- guide: " id "( |-->)" { marked = 1; next }
+        marked && /^```/ { if (inside) exit; inside = 1; next }
+        inside { print }' "$QF_SOURCE_DIR/README.md"
+}
+
 # qf_files 'C:\dir': the files below a folder, relative, sorted.
 qf_files() {
     local dir

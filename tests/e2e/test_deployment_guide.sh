@@ -10,17 +10,10 @@ label=$(sed -n 's/^QF_DISPLAY_VERSION:STRING=//p' "$QF_BUILD_DIR/CMakeCache.txt"
 readme_label="1.0.0.0 R1" # the label the guide's commands are written with
 output=$HOME/guide.out # HOME: the prefix's own, inside the build folder
 
-# guide_block ID: the lines of the fenced block after "<!-- guide: ID ...-->".
-guide_block() {
-    awk -v id="$1" '
-        $0 ~ "^<!-- guide: " id "( |-->)" { marked = 1; next }
-        marked && /^```/ { if (inside) exit; inside = 1; next }
-        inside { print }' "$readme"
-}
 
 # write_guide ID FILE: the block, with the build's label, as FILE in the setup folder.
 write_guide() {
-    guide_block "$1" | sed -e "s/$readme_label/$label/g" -e 's/$/\r/' >"$(qf_unix_path "$QF_SETUP_DIR")/$2"
+    qf_guide_block "$1" | sed -e "s/$readme_label/$label/g" -e 's/$/\r/' >"$(qf_unix_path "$QF_SETUP_DIR")/$2"
 }
 
 # run_guide ID [FILE]: writes the block as FILE, or as guide-ID.cmd, and runs
@@ -40,11 +33,12 @@ installed_in() { printf '%s\\%s' "$(qf_probe folder "$1")" "$2"; }
 
 qf_case "every command block of the guide is marked and known to this test"
 section=$(awk '/^## Deploying Quillfern/ {on = 1; next} /^## / {on = 0} on' "$readme")
-qf_expect_eq "marked blocks" "per-user all-users detection startup-script powershell" \
+# The package's blocks (msi-...) run in test_msi_package.sh.
+qf_expect_eq "marked blocks" "per-user all-users detection startup-script powershell msi-install msi-remove" \
     "$(sed -n 's/^<!-- guide: \([a-z-]*\).*-->$/\1/p' <<<"$section" | tr '\n' ' ' | sed 's/ $//')"
-qf_expect_eq "fenced blocks" 5 "$(grep -c '^```[a-z]' <<<"$section")"
-for id in per-user all-users detection startup-script powershell; do
-    if [ -z "$(guide_block "$id")" ]; then qf_fail "no command under guide: $id"; else qf_pass; fi
+qf_expect_eq "fenced blocks" 7 "$(grep -c '^```[a-z]' <<<"$section")"
+for id in per-user all-users detection startup-script powershell msi-install msi-remove; do
+    if [ -z "$(qf_guide_block "$id")" ]; then qf_fail "no command under guide: $id"; else qf_pass; fi
 done
 
 qf_case "per-user command line"
@@ -89,11 +83,11 @@ qf_expect_eq "the script's exit code" "exit=1" "$(grep -E '^(exit=|timeout)' <<<
 qf_expect_no_file "$(installed_in 38 'Quillfern')\\moxalo.exe"
 
 qf_case "the PowerShell example runs the all-users command line"
-all_users=$(guide_block all-users)
-arguments=$(guide_block powershell | sed -n "s/.*-ArgumentList \(.*\) -Wait.*/\1/p" | tr -d "'," | tr -s ' ')
+all_users=$(qf_guide_block all-users)
+arguments=$(qf_guide_block powershell | sed -n "s/.*-ArgumentList \(.*\) -Wait.*/\1/p" | tr -d "'," | tr -s ' ')
 qf_expect_eq "arguments" "${all_users#quillfern-setup.exe }" "$arguments"
-qf_expect_contains "program" "-FilePath .\\quillfern-setup.exe " "$(guide_block powershell)"
-qf_expect_contains "waits and reads the exit code" "-Wait -PassThru" "$(guide_block powershell)"
-qf_expect_contains "1 is success" '.ExitCode -ne 1' "$(guide_block powershell)"
+qf_expect_contains "program" "-FilePath .\\quillfern-setup.exe " "$(qf_guide_block powershell)"
+qf_expect_contains "waits and reads the exit code" "-Wait -PassThru" "$(qf_guide_block powershell)"
+qf_expect_contains "1 is success" '.ExitCode -ne 1' "$(qf_guide_block powershell)"
 
 qf_reset

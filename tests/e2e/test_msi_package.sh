@@ -58,6 +58,17 @@ clean() {
     rm -rf "$(qf_unix_path "$staging")"
 }
 
+# guide ID: the deployment guide's block ID run as a batch file in the
+# package's folder, with the package under the name the guide gives it; its
+# exit code in MSI_EXIT.
+guide() {
+    qf_guide_block "$1" | sed -e 's/$/\r/' >"$(qf_unix_path "$msi_dir")/guide.cmd"
+    cp "$packages/new.msi" "$(qf_unix_path "$msi_dir")/quillfern-1.0.0.0.msi"
+    (cd "$(qf_unix_path "$msi_dir")" && QF_WINE_LIMIT=400 wine cmd /c "$msi_dir\\guide.cmd" >/dev/null 2>&1)
+    MSI_EXIT=$?
+    rm -f "$(qf_unix_path "$msi_dir")/guide.cmd"
+}
+
 qf_case "a hand run of --silent --system-level, to compare the package's registration with"
 qf_run_setup --silent --system-level
 qf_expect_eq "exit code" 1 "$QF_EXIT"
@@ -104,7 +115,20 @@ qf_expect_eq "installed files" "$payload_files" "$(qf_files "$target")"
 qf_expect_eq "uninstall entry" missing "$(qf_reg_dump HKLM 'Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillfern')"
 clean
 
-# refused WHY INSTALLDIR: setup refuses the folder: 1603, the drive as it
+qf_case "the deployment guide's package commands: installed with shortcuts, then removed"
+guide msi-install
+qf_expect_eq "install exit code" 0 "$MSI_EXIT"
+qf_expect_eq "installed files" "$payload_files" "$(qf_files "$target")"
+qf_expect_file "$(qf_probe folder 25)\\Quillfern.lnk"
+qf_expect_file "$msi_dir\\quillfern-install.log"
+guide msi-remove
+qf_expect_eq "removal exit code" 0 "$MSI_EXIT"
+qf_expect_eq "Windows Installer entries" "" "$(package_entries)"
+qf_expect_eq "staged files" "" "$(qf_files "$staging")"
+rm -f "$(qf_unix_path "$(qf_probe folder 25)\\Quillfern.lnk")" "$(qf_unix_path "$(qf_probe folder 23)\\Quillfern.lnk")"
+clean
+
+# refused INSTALLDIR: setup refuses the folder: 1603, the drive as it
 # was, nothing staged left, setup's exit code 2 in the log.
 refused() {
     local before
@@ -158,9 +182,12 @@ qf_expect_contains "log: the newer product found" "WIX_DOWNGRADE_DETECTED = {" "
 qf_expect_eq "Windows Installer entries" 1 "$(package_entries | grep -c .)"
 qf_expect_eq "drive C: unchanged" "$before" "$(drive_listing)"
 
-qf_case "the same package again and msiexec /f: repaired"
+# Wine's msiexec /f takes no product code ("not implemented") and no
+# package path (1605), so the repair runs as msiexec /f does on Windows: the
+# same package with every feature reinstalled.
+qf_case "the same package again as a repair: setup runs again"
 rm -f "$(qf_unix_path "$target")/moxalo.dll"
-msiexec /fa "$(package_entries | grep -o '{[0-9A-F-]*}' | head -1)" /qn
-qf_expect_eq "msiexec /f exit code" 0 "$MSI_EXIT"
+msiexec /i "$msi_dir\\new.msi" /qn REINSTALL=ALL REINSTALLMODE=vomus
+qf_expect_eq "repair exit code" 0 "$MSI_EXIT"
 qf_expect_eq "installed files" "$payload_files" "$(qf_files "$target")"
 clean
