@@ -98,30 +98,83 @@ Dword FailureCode() {
 Dword GetFileIdentityW(const char16_t* path, FileIdentity* identity) {
     const FileHandle file = OpenExistingW(path, 0, kFileShareAll);
     if (file == nullptr) return FailureCode();
-    FileInformation information;
-    const Dword error = GetFileInformationByHandle(file, &information) ? 0 : FailureCode();
+    const Dword error = GetFileIdentityByHandle(file, identity) ? 0 : FailureCode();
     CloseFile(file);
-    if (error == 0) *identity = information.identity;
     return error;
 }
 
-int GetFileInformationByHandle(FileHandle file, FileInformation* information) {
+int GetFileIdentityByHandle(FileHandle file, FileIdentity* identity) {
     BY_HANDLE_FILE_INFORMATION found;
     if (!::GetFileInformationByHandle(reinterpret_cast<HANDLE>(file), &found)) return 0;
-    information->identity.volumeSerial = found.dwVolumeSerialNumber;
-    information->identity.indexHigh = found.nFileIndexHigh;
-    information->identity.indexLow = found.nFileIndexLow;
-    information->numberOfLinks = found.nNumberOfLinks;
+    identity->volumeSerial = found.dwVolumeSerialNumber;
+    identity->indexHigh = found.nFileIndexHigh;
+    identity->indexLow = found.nFileIndexLow;
     return 1;
 }
 
-int GetCompressedFileSizeW(const char16_t* path, std::uint64_t* sizeBytes) {
-    DWORD high = 0;
-    ::SetLastError(0);
-    const DWORD low = ::GetCompressedFileSizeW(W(path), &high);
-    // All bits set in the low half is a size too, unless an error was left.
-    if (low == INVALID_FILE_SIZE && ::GetLastError() != 0) return 0;
-    *sizeBytes = (static_cast<std::uint64_t>(high) << 32) | low;
+namespace {
+
+// ntdll's NtQueryInformationFile and the two answers the look reads, as
+// every Windows since NT lays them out. Looked up once, when the program
+// starts, like GetFinalPathNameByHandleW below: the program imports nothing
+// else from ntdll.
+struct IoStatus {
+    union {
+        LONG status;
+        PVOID pointer;
+    };
+    ULONG_PTR information;
+};
+struct StandardInformation {
+    LARGE_INTEGER allocationSize;
+    LARGE_INTEGER endOfFile;
+    ULONG numberOfLinks;
+    BOOLEAN deletePending;
+    BOOLEAN directory;
+};
+struct CompressionInformation {
+    LARGE_INTEGER compressedFileSize;
+    USHORT compressionFormat;
+    UCHAR compressionUnitShift;
+    UCHAR chunkShift;
+    UCHAR clusterShift;
+    UCHAR reserved[3];
+};
+constexpr ULONG kFileStandardInformation = 5;
+constexpr ULONG kFileCompressionInformation = 28;
+
+using QueryInformationFunction = LONG(WINAPI*)(HANDLE, IoStatus*, PVOID, ULONG, ULONG);
+QueryInformationFunction LookUpQueryInformation() {
+    HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    if (ntdll == nullptr) return nullptr;
+    return reinterpret_cast<QueryInformationFunction>(
+        reinterpret_cast<void*>(::GetProcAddress(ntdll, "NtQueryInformationFile")));
+}
+const QueryInformationFunction g_queryInformation = LookUpQueryInformation();
+
+bool QueryInformation(FileHandle file, void* answer, ULONG answerBytes, ULONG kind) {
+    if (g_queryInformation == nullptr) return false;
+    IoStatus status = {};
+    // Success and information statuses are the non-negative ones.
+    return g_queryInformation(reinterpret_cast<HANDLE>(file), &status, answer, answerBytes, kind) >=
+           0;
+}
+
+}  // namespace
+
+int GetFileLinkCount(FileHandle file, Dword* links) {
+    StandardInformation standard = {};
+    if (!QueryInformation(file, &standard, sizeof(standard), kFileStandardInformation)) return 0;
+    *links = standard.numberOfLinks;
+    return 1;
+}
+
+int GetCompressedFileSizeByHandle(FileHandle file, std::uint64_t* sizeBytes) {
+    CompressionInformation compression = {};
+    if (!QueryInformation(file, &compression, sizeof(compression), kFileCompressionInformation)) {
+        return 0;
+    }
+    *sizeBytes = static_cast<std::uint64_t>(compression.compressedFileSize.QuadPart);
     return 1;
 }
 
