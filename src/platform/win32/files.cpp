@@ -114,10 +114,18 @@ int GetFileIdentityByHandle(FileHandle file, FileIdentity* identity) {
 
 namespace {
 
+// A function of a system library that is always loaded, looked up once, when
+// the program starts: one that this Windows may lack, or one of ntdll, from
+// which the program imports nothing else. Null where there is none.
+template <typename Function>
+Function LookUp(const wchar_t* module, const char* name) {
+    HMODULE loaded = ::GetModuleHandleW(module);
+    if (loaded == nullptr) return nullptr;
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(loaded, name)));
+}
+
 // ntdll's NtQueryInformationFile and the two answers the look reads, as
-// every Windows since NT lays them out. Looked up once, when the program
-// starts, like GetFinalPathNameByHandleW below: the program imports nothing
-// else from ntdll.
+// every Windows since NT lays them out.
 struct IoStatus {
     union {
         LONG status;
@@ -144,13 +152,8 @@ constexpr ULONG kFileStandardInformation = 5;
 constexpr ULONG kFileCompressionInformation = 28;
 
 using QueryInformationFunction = LONG(WINAPI*)(HANDLE, IoStatus*, PVOID, ULONG, ULONG);
-QueryInformationFunction LookUpQueryInformation() {
-    HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-    if (ntdll == nullptr) return nullptr;
-    return reinterpret_cast<QueryInformationFunction>(
-        reinterpret_cast<void*>(::GetProcAddress(ntdll, "NtQueryInformationFile")));
-}
-const QueryInformationFunction g_queryInformation = LookUpQueryInformation();
+const QueryInformationFunction g_queryInformation =
+    LookUp<QueryInformationFunction>(L"ntdll.dll", "NtQueryInformationFile");
 
 bool QueryInformation(FileHandle file, void* answer, ULONG answerBytes, ULONG kind) {
     if (g_queryInformation == nullptr) return false;
@@ -159,6 +162,13 @@ bool QueryInformation(FileHandle file, void* answer, ULONG answerBytes, ULONG ki
     return g_queryInformation(reinterpret_cast<HANDLE>(file), &status, answer, answerBytes, kind) >=
            0;
 }
+
+// GetFinalPathNameByHandleW came with Windows Vista: looked up so that the
+// program still loads on Windows XP, and once, so that no entry of a folder
+// pays for the lookup again.
+using FinalPathNameFunction = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
+const FinalPathNameFunction g_finalPathName =
+    LookUp<FinalPathNameFunction>(L"kernel32.dll", "GetFinalPathNameByHandleW");
 
 }  // namespace
 
@@ -177,18 +187,6 @@ int GetCompressedFileSizeByHandle(FileHandle file, std::uint64_t* sizeBytes) {
     *sizeBytes = static_cast<std::uint64_t>(compression.compressedFileSize.QuadPart);
     return 1;
 }
-
-// GetFinalPathNameByHandleW came with Windows Vista: looked up once, when the
-// program starts, so that it still loads on Windows XP and no entry of a
-// folder pays for the lookup again.
-using FinalPathNameFunction = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
-FinalPathNameFunction LookUpFinalPathName() {
-    HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
-    if (kernel == nullptr) return nullptr;
-    return reinterpret_cast<FinalPathNameFunction>(
-        reinterpret_cast<void*>(::GetProcAddress(kernel, "GetFinalPathNameByHandleW")));
-}
-const FinalPathNameFunction g_finalPathName = LookUpFinalPathName();
 
 bool CanReadFinalPaths() {
     return g_finalPathName != nullptr;
