@@ -42,6 +42,14 @@ platform::Dword DeleteAccess(platform::Dword attributes) {
     return platform::kDelete | (writable ? platform::kFileWriteData : 0);
 }
 
+// Whether a file may take less room on its drive than its size.
+bool MayTakeLessThanItsSize(platform::Dword attributes) {
+    return (attributes & (platform::kFileAttributeSparseFile | platform::kFileAttributeCompressed |
+                          platform::kFileAttributeReparsePoint | platform::kFileAttributeOffline |
+                          platform::kFileAttributeRecallOnOpen |
+                          platform::kFileAttributeRecallOnDataAccess)) != 0;
+}
+
 // One walk's state. folderFinal holds where the folder being listed ends; it
 // grows by a name on the way down and is cut back on the way up.
 struct Walk {
@@ -52,35 +60,55 @@ struct Walk {
     FinalPath reached;
     RunningImages images;
     const DriveSpace& drive;
+    // Whether the folder to clear lies on the volume the copy writes: every
+    // entry the walk goes on through does too, since an entry on another
+    // volume is reached only through a mount point, which is a link.
+    bool freesRoomForTheCopy = false;
     PathBuffer& link;
     std::uint64_t& freedBytes;
 };
 
+// What the look reads of an entry while it holds it open.
+struct OpenedEntry {
+    platform::FileIdentity identity;  // read for a read-only file and the target only
+    std::uint64_t freedBytes = 0;     // a file's, on its own drive before whole clusters
+};
+
+// What clearing the open file gives back, listed with entry: nothing while
+// another name keeps its data. False when that cannot be told.
+bool ReadFreedBytes(platform::FileHandle file, const platform::FindData& entry,
+                    std::uint64_t& freedBytes) {
+    platform::Dword links = 0;
+    if (platform::GetFileLinkCount(file, &links) == 0) return false;
+    freedBytes = 0;
+    if (links != 1) return true;
+    if (!MayTakeLessThanItsSize(entry.attributes) ||
+        platform::GetCompressedFileSizeByHandle(file, &freedBytes) == 0) {
+        freedBytes = entry.sizeBytes;
+    }
+    return true;
+}
+
 // Opens the entry at path as the delete will need it, sharing nothing, and
-// reads where it ends into final, where this Windows can tell, and which
-// file it is into information.
+// reads where it ends into final, where this Windows can tell; then what the
+// caller asks for: which file it is (wantIdentity) and, for a file listed as
+// entry, what clearing it frees.
 ClearingObstacle OpenAsTheDeleteWill(const Walk& walk, const char16_t* path,
                                      platform::Dword attributes, FinalPath& final,
-                                     platform::FileInformation& information) {
-    const platform::OpenedFile opened(path, DeleteAccess(attributes), 0);
-    if (!opened.IsOpen()) return ClearingObstacle::EntryInUse;
-    if (walk.finalPaths && !final.Read(opened.Get())) return ClearingObstacle::FinalPathUnreadable;
-    // Without it, neither what the file frees nor whether it runs can be
+                                     bool wantIdentity, const platform::FindData* entry,
+                                     OpenedEntry& opened) {
+    const platform::OpenedFile file(path, DeleteAccess(attributes), 0);
+    if (!file.IsOpen()) return ClearingObstacle::EntryInUse;
+    if (walk.finalPaths && !final.Read(file.Get())) return ClearingObstacle::FinalPathUnreadable;
+    // Without them, neither whether the file runs nor what it frees can be
     // told.
-    if (platform::GetFileInformationByHandle(opened.Get(), &information) == 0) {
+    if (wantIdentity && platform::GetFileIdentityByHandle(file.Get(), &opened.identity) == 0) {
+        return ClearingObstacle::EntryInUse;
+    }
+    if (entry != nullptr && !ReadFreedBytes(file.Get(), *entry, opened.freedBytes)) {
         return ClearingObstacle::EntryInUse;
     }
     return ClearingObstacle::None;
-}
-
-// What clearing the file at path gives back on the copy's drive.
-void CountFreed(Walk& walk, const char16_t* path, const platform::FileInformation& information) {
-    std::uint64_t takes = 0;
-    if (information.numberOfLinks == 1 &&
-        information.identity.volumeSerial == walk.drive.volumeSerial &&
-        platform::GetCompressedFileSizeW(path, &takes) != 0) {
-        walk.freedBytes += OnDrive(takes, walk.drive.clusterBytes);
-    }
 }
 
 ClearingObstacle SearchFolder(Walk& walk, const PathBuffer& folder);
@@ -104,16 +132,19 @@ ClearingObstacle Judge(Walk& walk, const PathBuffer& path, const platform::FindD
         case EntryKind::File:
             break;
     }
-    platform::FileInformation information;
-    const ClearingObstacle opened =
-        OpenAsTheDeleteWill(walk, path.Get(), entry.attributes, walk.reached, information);
-    if (opened != ClearingObstacle::None) return opened;
+    const bool readOnlyFile = IsReadOnlyFile(entry.attributes);
+    OpenedEntry opened;
+    const ClearingObstacle obstacle =
+        OpenAsTheDeleteWill(walk, path.Get(), entry.attributes, walk.reached, readOnlyFile,
+                            kind == EntryKind::File ? &entry : nullptr, opened);
+    if (obstacle != ClearingObstacle::None) return obstacle;
     // Asked once the look's own handle is closed.
-    if (IsReadOnlyFile(entry.attributes) &&
-        IsRunningImage(walk.images, path.Get(), information.identity)) {
+    if (readOnlyFile && IsRunningImage(walk.images, path.Get(), opened.identity)) {
         return ClearingObstacle::EntryInUse;
     }
-    if (kind == EntryKind::File) CountFreed(walk, path.Get(), information);
+    if (walk.freesRoomForTheCopy) {
+        walk.freedBytes += OnDrive(opened.freedBytes, walk.drive.clusterBytes);
+    }
     // Windows XP cannot tell where an entry ends; it has no links to files,
     // and it marks its links to folders.
     if (!walk.finalPaths) {
@@ -167,8 +198,12 @@ ClearingObstacle FindClearingObstacle(const char16_t* target, const DriveSpace& 
     if (!folder.Assign(target)) return ClearingObstacle::PathTooDeep;
     // The target itself goes last: some process's current directory there
     // would stop the delete with everything inside already gone.
-    platform::FileInformation information;
-    const ClearingObstacle opened = OpenAsTheDeleteWill(
-        walk, target, platform::kFileAttributeDirectory, walk.folderFinal, information);
-    return opened != ClearingObstacle::None ? opened : SearchFolder(walk, folder);
+    OpenedEntry opened;
+    const ClearingObstacle obstacle = OpenAsTheDeleteWill(
+        walk, target, platform::kFileAttributeDirectory, walk.folderFinal, true, nullptr, opened);
+    if (obstacle != ClearingObstacle::None) return obstacle;
+    // A target that is a junction to another volume frees nothing where the
+    // copy writes.
+    walk.freesRoomForTheCopy = opened.identity.volumeSerial == drive.volumeSerial;
+    return SearchFolder(walk, folder);
 }

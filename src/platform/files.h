@@ -94,19 +94,23 @@ using FileHandle = FileTag*;
 FileHandle OpenExistingW(const char16_t* path, Dword access, Dword sharing);
 void CloseFile(FileHandle file);
 
-// What GetFileInformationByHandle tells of an open file: which file it is,
-// and how many names it has (hard links; 1 for most files).
-struct FileInformation {
-    FileIdentity identity;
-    Dword numberOfLinks;
-};
-// Returns nonzero on success.
-int GetFileInformationByHandle(FileHandle file, FileInformation* information);
+// Which file an open file is (GetFileInformationByHandle). Returns nonzero on
+// success.
+int GetFileIdentityByHandle(FileHandle file, FileIdentity* identity);
 
-// What the file at path takes on its drive before whole clusters: less than
-// its size when it is compressed, sparse, deduplicated or a cloud
-// placeholder (GetCompressedFileSizeW). Returns nonzero on success.
-int GetCompressedFileSizeW(const char16_t* path, std::uint64_t* sizeBytes);
+// How many names an open file has: hard links, 1 for most files
+// (NtQueryInformationFile's standard information, which every ntdll has).
+// Unlike GetFileInformationByHandle it asks nothing of the file's volume,
+// which Wine answers with a round trip to its mount manager for every file.
+// Returns nonzero on success.
+int GetFileLinkCount(FileHandle file, Dword* links);
+
+// What an open file that is compressed, sparse or a placeholder takes on its
+// drive before whole clusters, as GetCompressedFileSizeW reads it
+// (NtQueryInformationFile's compression information). Returns nonzero on
+// success; 0 where the file system cannot tell, which it cannot for a file
+// that is none of these either: that one takes its size.
+int GetCompressedFileSizeByHandle(FileHandle file, std::uint64_t* sizeBytes);
 
 // The path Windows reached when it opened the file, every link, junction,
 // mount point and drive letter followed (GetFinalPathNameByHandleW:

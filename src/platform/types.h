@@ -66,6 +66,13 @@ constexpr Dword kInvalidFileAttributes = 0xFFFFFFFFu;
 constexpr Dword kFileAttributeReadOnly = 0x1;
 constexpr Dword kFileAttributeDirectory = 0x10;
 constexpr Dword kFileAttributeReparsePoint = 0x400;
+// A file that may take less room on its drive than its size: sparse,
+// compressed, or whose data lies elsewhere (a cloud placeholder).
+constexpr Dword kFileAttributeSparseFile = 0x200;
+constexpr Dword kFileAttributeCompressed = 0x800;
+constexpr Dword kFileAttributeOffline = 0x1000;
+constexpr Dword kFileAttributeRecallOnOpen = 0x40000;
+constexpr Dword kFileAttributeRecallOnDataAccess = 0x400000;
 // The bit of a reparse tag that says the point names another file or folder
 // (IsReparseTagNameSurrogate): junctions, mount points, symbolic links.
 constexpr Dword kReparseTagNameSurrogate = 0x20000000;

@@ -567,22 +567,24 @@ void CloseFile(FileHandle file) {
     delete file;
 }
 
-int GetFileInformationByHandle(FileHandle file, FileInformation* information) {
-    State& state = Get();
-    information->identity = IdentityOf(file->resolved);
-    const auto links = state.linkCounts.find(file->resolved);
-    information->numberOfLinks = links != state.linkCounts.end() ? links->second : 1;
+int GetFileIdentityByHandle(FileHandle file, FileIdentity* identity) {
+    *identity = IdentityOf(file->resolved);
     return 1;
 }
 
-int GetCompressedFileSizeW(const char16_t* path, std::uint64_t* sizeBytes) {
-    const std::u16string resolved = Resolve(path);
-    if (!Exists(resolved)) {
-        SetLastError(kErrorFileNotFound);
-        return 0;
-    }
-    const auto compressed = Get().compressedSizes.find(resolved);
-    *sizeBytes = compressed != Get().compressedSizes.end() ? compressed->second : SizeOf(resolved);
+int GetFileLinkCount(FileHandle file, Dword* links) {
+    const State& state = Get();
+    const auto count = state.linkCounts.find(file->resolved);
+    *links = count != state.linkCounts.end() ? count->second : 1;
+    return 1;
+}
+
+// The file system tells only for the files given a compressed size.
+int GetCompressedFileSizeByHandle(FileHandle file, std::uint64_t* sizeBytes) {
+    const State& state = Get();
+    const auto compressed = state.compressedSizes.find(file->resolved);
+    if (compressed == state.compressedSizes.end()) return 0;
+    *sizeBytes = compressed->second;
     return 1;
 }
 

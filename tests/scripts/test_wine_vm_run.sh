@@ -31,6 +31,9 @@ for arg in "$@"; do
     esac
 done
 [ -d "$ctl" ] || { echo "stand-in guest: no control folder" >&2; exit 1; }
+# A guest takes seconds to boot; a caller stopped in the moment between
+# starting it and watching it is not what the cases below are about.
+sleep 2
 : >"$ctl/booted"
 [ "${STANDIN_GUEST:-}" = silent ] && exit 0
 bash "$ctl/job.sh" </dev/null &

@@ -73,11 +73,14 @@ void EarlierInstallationOfSizes() {
 }
 constexpr std::uint64_t kEarlierOnDrive = 16384;
 
-// An earlier installation of 24,576 bytes, compressed to half: the clearing
-// frees 12,288 bytes.
+// An earlier installation of 24,576 bytes, compressed to half (the browser) or
+// sparse with half its data (the bookmarks), as its listing marks them: the
+// clearing frees 12,288 bytes.
 void CompressedEarlierInstallation() {
     EarlierInstallation();
     PayloadOfSizes();
+    Get().files[u"C:\\Q\\moxalo.exe"] = kFile | platform::kFileAttributeCompressed;
+    Get().files[u"C:\\Q\\profile\\bookmarks"] = kFile | platform::kFileAttributeSparseFile;
     Get().fileSizes[u"C:\\Q\\moxalo.exe"] = 16384;
     Get().compressedSizes[u"C:\\Q\\moxalo.exe"] = 8192;
     Get().fileSizes[u"C:\\Q\\profile\\bookmarks"] = 8192;

@@ -98,44 +98,95 @@ Dword FailureCode() {
 Dword GetFileIdentityW(const char16_t* path, FileIdentity* identity) {
     const FileHandle file = OpenExistingW(path, 0, kFileShareAll);
     if (file == nullptr) return FailureCode();
-    FileInformation information;
-    const Dword error = GetFileInformationByHandle(file, &information) ? 0 : FailureCode();
+    const Dword error = GetFileIdentityByHandle(file, identity) ? 0 : FailureCode();
     CloseFile(file);
-    if (error == 0) *identity = information.identity;
     return error;
 }
 
-int GetFileInformationByHandle(FileHandle file, FileInformation* information) {
+int GetFileIdentityByHandle(FileHandle file, FileIdentity* identity) {
     BY_HANDLE_FILE_INFORMATION found;
     if (!::GetFileInformationByHandle(reinterpret_cast<HANDLE>(file), &found)) return 0;
-    information->identity.volumeSerial = found.dwVolumeSerialNumber;
-    information->identity.indexHigh = found.nFileIndexHigh;
-    information->identity.indexLow = found.nFileIndexLow;
-    information->numberOfLinks = found.nNumberOfLinks;
+    identity->volumeSerial = found.dwVolumeSerialNumber;
+    identity->indexHigh = found.nFileIndexHigh;
+    identity->indexLow = found.nFileIndexLow;
     return 1;
 }
 
-int GetCompressedFileSizeW(const char16_t* path, std::uint64_t* sizeBytes) {
-    DWORD high = 0;
-    ::SetLastError(0);
-    const DWORD low = ::GetCompressedFileSizeW(W(path), &high);
-    // All bits set in the low half is a size too, unless an error was left.
-    if (low == INVALID_FILE_SIZE && ::GetLastError() != 0) return 0;
-    *sizeBytes = (static_cast<std::uint64_t>(high) << 32) | low;
-    return 1;
+namespace {
+
+// A function of a system library that is always loaded, looked up once, when
+// the program starts: one that this Windows may lack, or one of ntdll, from
+// which the program imports nothing else. Null where there is none.
+template <typename Function>
+Function LookUp(const wchar_t* module, const char* name) {
+    HMODULE loaded = ::GetModuleHandleW(module);
+    if (loaded == nullptr) return nullptr;
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(loaded, name)));
 }
 
-// GetFinalPathNameByHandleW came with Windows Vista: looked up once, when the
-// program starts, so that it still loads on Windows XP and no entry of a
-// folder pays for the lookup again.
+// ntdll's NtQueryInformationFile and the two answers the look reads, as
+// every Windows since NT lays them out.
+struct IoStatus {
+    union {
+        LONG status;
+        PVOID pointer;
+    };
+    ULONG_PTR information;
+};
+struct StandardInformation {
+    LARGE_INTEGER allocationSize;
+    LARGE_INTEGER endOfFile;
+    ULONG numberOfLinks;
+    BOOLEAN deletePending;
+    BOOLEAN directory;
+};
+struct CompressionInformation {
+    LARGE_INTEGER compressedFileSize;
+    USHORT compressionFormat;
+    UCHAR compressionUnitShift;
+    UCHAR chunkShift;
+    UCHAR clusterShift;
+    UCHAR reserved[3];
+};
+constexpr ULONG kFileStandardInformation = 5;
+constexpr ULONG kFileCompressionInformation = 28;
+
+using QueryInformationFunction = LONG(WINAPI*)(HANDLE, IoStatus*, PVOID, ULONG, ULONG);
+const QueryInformationFunction g_queryInformation =
+    LookUp<QueryInformationFunction>(L"ntdll.dll", "NtQueryInformationFile");
+
+bool QueryInformation(FileHandle file, void* answer, ULONG answerBytes, ULONG kind) {
+    if (g_queryInformation == nullptr) return false;
+    IoStatus status = {};
+    // Success and information statuses are the non-negative ones.
+    return g_queryInformation(reinterpret_cast<HANDLE>(file), &status, answer, answerBytes, kind) >=
+           0;
+}
+
+// GetFinalPathNameByHandleW came with Windows Vista: looked up so that the
+// program still loads on Windows XP, and once, so that no entry of a folder
+// pays for the lookup again.
 using FinalPathNameFunction = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
-FinalPathNameFunction LookUpFinalPathName() {
-    HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
-    if (kernel == nullptr) return nullptr;
-    return reinterpret_cast<FinalPathNameFunction>(
-        reinterpret_cast<void*>(::GetProcAddress(kernel, "GetFinalPathNameByHandleW")));
+const FinalPathNameFunction g_finalPathName =
+    LookUp<FinalPathNameFunction>(L"kernel32.dll", "GetFinalPathNameByHandleW");
+
+}  // namespace
+
+int GetFileLinkCount(FileHandle file, Dword* links) {
+    StandardInformation standard = {};
+    if (!QueryInformation(file, &standard, sizeof(standard), kFileStandardInformation)) return 0;
+    *links = standard.numberOfLinks;
+    return 1;
 }
-const FinalPathNameFunction g_finalPathName = LookUpFinalPathName();
+
+int GetCompressedFileSizeByHandle(FileHandle file, std::uint64_t* sizeBytes) {
+    CompressionInformation compression = {};
+    if (!QueryInformation(file, &compression, sizeof(compression), kFileCompressionInformation)) {
+        return 0;
+    }
+    *sizeBytes = static_cast<std::uint64_t>(compression.compressedFileSize.QuadPart);
+    return 1;
+}
 
 bool CanReadFinalPaths() {
     return g_finalPathName != nullptr;

@@ -57,6 +57,9 @@ static_assert(kFileShareAll == (FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_
 static_assert(kFileNameNormalized == FILE_NAME_NORMALIZED);
 static_assert(kFileNameOpened == FILE_NAME_OPENED);
 static_assert(kFileAttributeReparsePoint == FILE_ATTRIBUTE_REPARSE_POINT);
+static_assert(kFileAttributeSparseFile == FILE_ATTRIBUTE_SPARSE_FILE);
+static_assert(kFileAttributeCompressed == FILE_ATTRIBUTE_COMPRESSED);
+static_assert(kFileAttributeOffline == FILE_ATTRIBUTE_OFFLINE);
 // The headers give the name-surrogate bit only through this test of a tag.
 static_assert(IsReparseTagNameSurrogate(kReparseTagNameSurrogate));
 static_assert(!IsReparseTagNameSurrogate(~kReparseTagNameSurrogate));
