@@ -104,9 +104,11 @@ valgrind_suites() {
 }
 
 # The Windows build: the product and its tests, built once (the
-# reproducibility check compares one clean build with it).
+# reproducibility check compares one clean build with it), and the Windows
+# Installer packages that the package's test installs (wixl runs here only).
 windows_build() {
-    if cmake --preset windows-tests >/dev/null && cmake --build --preset windows-tests; then
+    if cmake --preset windows-tests >/dev/null && cmake --build --preset windows-tests &&
+        cmake --build --preset windows-tests --target msi_test_packages; then
         echo ok >"$run/windows-build.ok"
     else
         count windows-build 0 1

@@ -18,19 +18,6 @@
 
 namespace {
 
-// The font's file: beside the payload folder (relative to the current
-// directory) before the move, in the Windows fonts folder after it. The font
-// list's entry holds the bare file name, which it resolves inside the fonts
-// folder.
-constexpr char16_t kFontFileName[] = u"NotoEmoji.ttf";
-constexpr auto kFontsFolderFile = product::Join(u"\\Fonts\\", kFontFileName);
-
-// Always under HKEY_LOCAL_MACHINE: the font list is the machine's, whatever
-// the install scope or the registration root.
-constexpr char16_t kFontsKey[] = u"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
-// Three blanks before "(TrueType)": a name of the font's own, so that the
-// "Segoe UI Emoji (TrueType)" entry of Windows itself (one blank) is left alone.
-constexpr char16_t kFontValueName[] = u"Segoe UI Emoji   (TrueType)";
 // The file name's 13 units and the terminator, in bytes.
 constexpr platform::Dword kFontValueSizeBytes = sizeof(kFontFileName);
 
@@ -47,11 +34,8 @@ void RecordFontInFontList() {
 }  // namespace
 
 void InstallEmojiFont() {
-    // Zero-filled, so that a failed query leaves an empty text rather than
-    // garbage; a text longer than the buffer is cut without any report.
     text::PathBuffer destination;
-    platform::GetWindowsDirectoryW(destination.Data(), text::PathBuffer::kCapacityUnits);
-    destination.Append(kFontsFolderFile);
+    ComposeInstalledFontPath(destination);
 
     // Moved, not copied: a font already in the fonts folder is replaced, and
     // across volumes Windows copies then deletes.

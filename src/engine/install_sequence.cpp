@@ -7,6 +7,7 @@
 #include "engine/copy_check.h"
 #include "engine/drive_space.h"
 #include "engine/emoji_font.h"
+#include "engine/folder_deletion.h"
 #include "engine/payload_check.h"
 #include "engine/setup_messages.h"
 #include "engine/shortcuts.h"
@@ -51,19 +52,10 @@ constexpr char16_t kLinkEnd[] = u"\nRemove the link, or choose another folder.";
 constexpr char16_t kAnotherInstallText[] =
     u"Another Quillfern Setup is installing Quillfern now.\nWait until it has finished, then try "
     u"again.";
-// Held by the install sequence from its first step to its return. In the
-// global namespace, so that an install in another session (the system
-// account's, another user's) counts as well.
-constexpr char16_t kInstallMutexName[] = u"Global\\QuillfernSetupInstall";
 constexpr char16_t kPayloadContents[] = u"\\*";
 // Windows Vista: from here the copy takes the payload's contents ("\*");
 // before, the payload folder itself.
 constexpr platform::Dword kVistaMajorVersion = 6;
-
-// No owner window and no undo: a silent, unconfirmed operation that deletes
-// outright rather than to the Recycle Bin. The clearing and the copy share it.
-constexpr unsigned kFileOperationFlags = platform::kFofSilent | platform::kFofNoConfirmation |
-                                         platform::kFofNoConfirmMkdir | platform::kFofNoErrorUi;
 
 // The texts one install works with. The target list and the source list are
 // double-terminated, as the shell's file operations want them.
@@ -253,20 +245,7 @@ bool CheckBeforeClearing(const InstallPaths& paths, Failure& failure) {
 // Removes the target folder with everything in it; a file held open or
 // missing rights fail it.
 bool DeleteTarget(const InstallPaths& paths, Failure& failure) {
-    const char16_t* target = paths.targetList.Get();
-    if (platform::GetFileAttributesW(target) == platform::kInvalidFileAttributes) return true;
-    const platform::FileOperation deletion = {platform::kFoDelete, target, nullptr,
-                                              kFileOperationFlags};
-    bool cleared = platform::SHFileOperationW(deletion) == 0;
-    if (cleared) {
-        // After a successful delete the folder is already gone and this
-        // removal fails with another code; only a folder that still holds
-        // something is a failure.
-        platform::RemoveDirectoryW(target);
-        cleared =
-            platform::GetLastError() != static_cast<platform::Dword>(platform::kErrorDirNotEmpty);
-    }
-    return cleared || Fail(failure, FailureKind::ClearingFailed);
+    return DeleteWithContents(paths.targetList.Get()) || Fail(failure, FailureKind::ClearingFailed);
 }
 
 // The copy creates the target folder with the payload's contents; only the

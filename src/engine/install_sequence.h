@@ -4,6 +4,12 @@
 #include "engine/install_options.h"
 #include "platform/types.h"
 
+// Held by the install sequence from its first step to its return, and by
+// whatever else must not change the browser's folder while an install does.
+// In the global namespace, so that an install in another session (the system
+// account's, another user's) counts as well.
+inline constexpr char16_t kInstallMutexName[] = u"Global\\QuillfernSetupInstall";
+
 // The setup window's progress bar; null in an unattended run (reports then go
 // nowhere). Written by the window when it creates the bar.
 extern platform::Hwnd g_progressBar;

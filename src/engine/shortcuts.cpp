@@ -77,27 +77,31 @@ const LinkFolders& FoldersForScope(InstallScope scope) {
     return kLinkFolders[0];
 }
 
-// Fills linkPath with the folder's path and the link's file name. Returns
-// whether the path is whole: the query succeeded and everything fit.
-bool ComposeLinkPath(int csidl, text::PathBuffer& linkPath) {
-    if (platform::Failed(platform::SHGetFolderPathW(csidl, linkPath.Data()))) return false;
-    if (linkPath.Empty()) return false;
-    return linkPath.Append(kLinkFileName);
+// Fills linkPath with the folder's path and the link's file name, or leaves
+// it empty when the query failed or the path did not fit.
+void ComposeLinkPath(int csidl, text::PathBuffer& linkPath) {
+    const bool whole = !platform::Failed(platform::SHGetFolderPathW(csidl, linkPath.Data())) &&
+                       !linkPath.Empty() && linkPath.Append(kLinkFileName);
+    if (!whole) linkPath.Clear();
 }
 
 // Saves the link under both folders of the current scope; remember TRUE makes
 // the saved file the object's current file, as the shell expects.
 void SaveLinks(platform::PersistFile& file) {
-    const LinkFolders& folders = FoldersForScope(g_installScope);
     text::PathBuffer desktopLink;
     text::PathBuffer programsLink;
-    const bool desktopWhole = ComposeLinkPath(folders.desktopCsidl, desktopLink);
-    const bool programsWhole = ComposeLinkPath(folders.programsCsidl, programsLink);
-    if (desktopWhole) file.Save(desktopLink.Get(), true);
-    if (programsWhole) file.Save(programsLink.Get(), true);
+    ComposeShortcutPaths(desktopLink, programsLink);
+    if (!desktopLink.Empty()) file.Save(desktopLink.Get(), true);
+    if (!programsLink.Empty()) file.Save(programsLink.Get(), true);
 }
 
 }  // namespace
+
+void ComposeShortcutPaths(text::PathBuffer& desktopLink, text::PathBuffer& programsLink) {
+    const LinkFolders& folders = FoldersForScope(g_installScope);
+    ComposeLinkPath(folders.desktopCsidl, desktopLink);
+    ComposeLinkPath(folders.programsCsidl, programsLink);
+}
 
 void CreateShortcuts(const char16_t* targetFolder, std::int32_t ungoogledMode,
                      std::int32_t classicMode) {

@@ -6,21 +6,10 @@
 // Windows Installer, which takes only 0 as success, while setup ends with 1
 // when it installed. A DLL action decides the result itself and can write
 // setup's exit code into the package's log, which a program action cannot.
-#include <windows.h>
-
-#include <msi.h>
-#include <msiquery.h>
-
-#include "platform/text_buffer.h"
+#include "package/action_data.h"
 #include "platform/win32/win32_text.h"
 
 namespace {
-
-// CustomActionData, as the package's SetRunSetupData action writes it: the
-// staging folder (with its trailing backslash), the target folder (empty for
-// setup's own all-users default) and the SHORTCUTS, EMOJI and NOREGISTRY
-// properties, separated by tabs.
-enum Field { kStagingFolder, kTargetFolder, kShortcuts, kEmoji, kNoRegistry, kFieldCount };
 
 // A switch that setup is given when its property is "1".
 struct PropertySwitch {
@@ -37,31 +26,7 @@ const PropertySwitch kPropertySwitches[] = {
 // done. Only 1 is the package's success.
 const DWORD kSetupInstalled = 1;
 
-using DataBuffer = text::TextBuffer<4096>;
 using CommandBuffer = text::TextBuffer<4096>;
-
-// Writes a line into the package's log (msiexec /l*v).
-void Log(MSIHANDLE install, const wchar_t* line) {
-    MSIHANDLE record = MsiCreateRecord(0);
-    if (record == 0) return;
-    MsiRecordSetStringW(record, 0, line);
-    MsiProcessMessage(install, INSTALLMESSAGE_INFO, record);
-    MsiCloseHandle(record);
-}
-
-// Splits data in place at its tabs into at most kFieldCount fields; missing
-// fields are empty.
-void SplitFields(char16_t* data, const char16_t* fields[kFieldCount]) {
-    static const char16_t kEmpty[] = u"";
-    for (int i = 0; i < kFieldCount; ++i) fields[i] = kEmpty;
-    int field = 0;
-    fields[field] = data;
-    for (char16_t* at = data; *at != 0; ++at) {
-        if (*at != u'\t' || field + 1 == kFieldCount) continue;
-        *at = 0;
-        fields[++field] = at + 1;
-    }
-}
 
 // Appends a folder as one quoted argument "--path=...". Backslashes before
 // the closing quote are doubled: CommandLineToArgvW reads 2n backslashes and a
@@ -83,7 +48,7 @@ bool BuildCommand(const char16_t* const fields[kFieldCount], CommandBuffer& comm
         fit = fit && AppendPathArgument(command, fields[kTargetFolder]);
     fit = fit && command.Append(u" --system-level");
     for (const PropertySwitch& entry : kPropertySwitches) {
-        if (text::Equal(fields[entry.field], u"1")) fit = fit && command.Append(entry.switchText);
+        if (IsSet(fields[entry.field])) fit = fit && command.Append(entry.switchText);
     }
     return fit;
 }
@@ -129,31 +94,22 @@ DWORD RunHidden(CommandBuffer& command, const char16_t* folder, DWORD& exitCode)
 // files.
 extern "C" __declspec(dllexport) UINT __stdcall RunSetup(MSIHANDLE install) {
     DataBuffer data;
-    DWORD dataUnits = DataBuffer::kCapacityUnits;
-    if (MsiGetPropertyW(install, L"CustomActionData", W(data.Data()), &dataUnits) !=
-        ERROR_SUCCESS) {
-        Log(install, L"Quillfern: the action's data could not be read");
-        return ERROR_INSTALL_FAILURE;
-    }
     const char16_t* fields[kFieldCount];
-    SplitFields(data.Data(), fields);
+    if (!ReadActionData(install, data, fields)) return ERROR_INSTALL_FAILURE;
     CommandBuffer command;
-    if (!BuildCommand(fields, command)) {
-        Log(install, L"Quillfern: the setup command line is too long");
-        return ERROR_INSTALL_FAILURE;
-    }
-    Log(install, W(command.Get()));
+    if (!BuildCommand(fields, command))
+        return Fail(install, u"Quillfern: the setup command line is too long");
+    Log(install, command.Get());
     DWORD exitCode = 0;
     const DWORD startError = RunHidden(command, fields[kStagingFolder], exitCode);
+    LineBuffer line;
     if (startError != 0) {
-        CommandBuffer line;
         wsprintfW(W(line.Data()), L"Quillfern: setup could not be started: error %lu", startError);
-        Log(install, W(line.Get()));
+        Log(install, line.Get());
         return ERROR_INSTALL_FAILURE;
     }
-    CommandBuffer line;
     wsprintfW(W(line.Data()),
               L"Quillfern Setup exit code %lu (1 installed, 2 failed, 0 nothing done)", exitCode);
-    Log(install, W(line.Get()));
+    Log(install, line.Get());
     return exitCode == kSetupInstalled ? ERROR_SUCCESS : ERROR_INSTALL_FAILURE;
 }

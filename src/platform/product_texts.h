@@ -91,6 +91,10 @@ inline constexpr char16_t kInstallInfoSubKey[] = u"\\InstallInfo";
 // A hive's class keys: the writer's document type is below it, and so are
 // the class keys the removal deletes for each matched client.
 inline constexpr char16_t kClassGroupKey[] = u"Software\\Classes\\";
+// The writer's document type, the class the browser's file and URL
+// associations name.
+inline constexpr char16_t kDocumentTypeId[] = u"QuillfernHTM";
+inline constexpr auto kDocumentTypeKey = Join(kClassGroupKey, kDocumentTypeId);
 
 // The uninstall entry, written under the registration root and removed from
 // HKEY_LOCAL_MACHINE.

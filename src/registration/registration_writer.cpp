@@ -25,8 +25,8 @@ using platform::kRegSz;
 // --- Fixed texts, stored with their terminator (2n + 2 bytes) ---------------
 
 using product::kClientKeyName;
+using product::kDocumentTypeId;
 using product::kProductName;
-constexpr char16_t kDocumentTypeId[] = u"QuillfernHTM";
 constexpr char16_t kDocumentTypeDescription[] = u"Quillfern HTML Document";
 constexpr char16_t kApplicationDescription[] =
     u"Quillfern is a web browser targetting legacy versions of Windows and has various other "
@@ -166,7 +166,7 @@ constexpr KeyRows Key(const char16_t* path, const NamedValueRow (&rows)[Count]) 
     return {path, rows, Count};
 }
 
-constexpr auto kDocumentTypeKey = product::Join(product::kClassGroupKey, kDocumentTypeId);
+using product::kDocumentTypeKey;
 constexpr char16_t kRegisteredApplicationsKey[] = u"SOFTWARE\\RegisteredApplications";
 
 // Written twice: under HKEY_CLASSES_ROOT and under the registration root.

@@ -31,8 +31,10 @@ msiexec() {
 }
 
 # drive_listing: drive C: as adv_drive_listing gives it, without the
-# package's folder, where the logs come and go.
-drive_listing() { adv_drive_listing | grep -v -F './msi/'; }
+# package's folder, where the logs come and go, and without Windows
+# Installer's own cache folder, which its first run makes in a new prefix and
+# Windows always has.
+drive_listing() { adv_drive_listing | grep -v -F -e './msi/' -e './windows/Installer|d'; }
 
 # registration: the browser's keys and values that setup writes for all
 # users, as the probe reads them.
@@ -41,6 +43,14 @@ registration() {
     qf_reg_dump HKLM 'Software\Classes\QuillfernHTM'
     qf_reg_dump HKLM 'Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillfern'
     qf_reg_dump HKLM 'Software\RegisteredApplications'
+}
+
+# registry_listing: the software settings as adv_registry_dump gives them,
+# without the empty keys of Windows Installer's own product lists, which its
+# first install makes in a new prefix and Windows always has (their values,
+# a product left registered, still show).
+registry_listing() {
+    adv_registry_dump | grep -v -E '^key Software\\(Classes|Microsoft\\Windows\\CurrentVersion)\\Installer(\\|$)'
 }
 
 # package_entries: the uninstall entries of Windows Installer products named
@@ -76,6 +86,10 @@ by_hand=$(registration)
 qf_expect_contains "registered" 'QuillfernHTM' "$by_hand"
 qf_reset
 
+registration_before=$(registration)
+drive_before=$(drive_listing)
+registry_before=$(registry_listing)
+
 qf_case "msiexec /i /qn: success, the payload in the all-users default, setup's registration"
 msiexec /i "$msi_dir\\new.msi" /qn
 qf_expect_eq "msiexec exit code" 0 "$MSI_EXIT"
@@ -89,12 +103,49 @@ qf_expect_no_file "$(qf_probe folder 25)\\Quillfern.lnk"
 qf_expect_no_file "$(qf_probe folder 23)\\Quillfern.lnk"
 qf_expect_eq "one Windows Installer entry, hidden from Apps & Features" 1 "$(package_entries | grep -c .)"
 
-qf_case "msiexec /x: the staged files go, the browser's installation stays"
+qf_case "msiexec /x: the browser, its registration and the staged files go, nothing else"
 msiexec /x "$msi_dir\\new.msi" /qn
 qf_expect_eq "msiexec exit code" 0 "$MSI_EXIT"
+qf_expect_contains "log: the folder removed" "Quillfern: the browser's folder $target: removed" "$MSI_LOG"
+qf_expect_eq "drive C:" "$drive_before" "$(drive_listing)"
+qf_expect_eq "registry" "$registry_before" "$(registry_listing)"
+clean
+
+qf_case "removal with a file of the user's in the browser's folder: the file and the folder stay"
+msiexec /i "$msi_dir\\new.msi" /qn
+qf_expect_eq "msiexec exit code" 0 "$MSI_EXIT"
+printf 'mine\n' >"$(qf_unix_path "$target")/notes.txt"
+# A link of that name that the package did not make stays too.
+printf 'not the package'"'"'s\n' >"$(qf_unix_path "$(qf_probe folder 25)\\Quillfern.lnk")"
+msiexec /x "$msi_dir\\new.msi" /qn
+qf_expect_eq "msiexec exit code" 0 "$MSI_EXIT"
+qf_expect_eq "the browser's folder" "./notes.txt" "$(qf_files "$target")"
+qf_expect_eq "registration" "$registration_before" "$(registration)"
 qf_expect_eq "staged files" "" "$(qf_files "$staging")"
-qf_expect_eq "Windows Installer entries" "" "$(package_entries)"
+qf_expect_file "$(qf_probe folder 25)\\Quillfern.lnk"
+rm -f "$(qf_unix_path "$(qf_probe folder 25)\\Quillfern.lnk")"
+clean
+
+qf_case "removal while the browser runs: 1603, nothing removed, the package still installed"
+msiexec /i "$msi_dir\\new.msi" /qn
+qf_expect_eq "msiexec exit code" 0 "$MSI_EXIT"
+installed_registration=$(registration)
+adv_start_holding "$QF_TOOLS_DIR\\qf-probe.exe" hold-file "$target\\moxalo.exe" 3600
+qf_expect_eq "seeded: moxalo.exe held" holding "$ADV_HOLDER_SAID"
+msiexec /x "$msi_dir\\new.msi" /qn
+adv_stop_holder
+qf_expect_eq "msiexec exit code" 1603 "$MSI_EXIT"
+qf_expect_contains "log: why" "holds a file in use" "$MSI_LOG"
 qf_expect_eq "installed files" "$payload_files" "$(qf_files "$target")"
+qf_expect_eq "registration" "$installed_registration" "$(registration)"
+qf_expect_file "$staging\\quillfern-setup.exe"
+# Windows rolls the whole removal back and keeps the package's entry; Wine's
+# msiexec drops the entry before the failed action, but keeps the product,
+# whose removal succeeds once the browser is closed.
+msiexec /x "$msi_dir\\new.msi" /qn
+qf_expect_eq "the removal again, the browser closed" 0 "$MSI_EXIT"
+qf_expect_eq "the browser's folder" "" "$(qf_files "$target")"
+qf_expect_eq "registration" "$registration_before" "$(registration)"
 clean
 
 qf_case "INSTALLDIR, SHORTCUTS=1, EMOJI=1: setup gets the folder, the shortcuts and the font"
@@ -104,7 +155,15 @@ qf_expect_eq "installed files" "$payload_files" "$(qf_files 'C:\Q Apps\Quillfern
 qf_expect_file 'C:\windows\Fonts\NotoEmoji.ttf'
 qf_expect_file "$(qf_probe folder 25)\\Quillfern.lnk"
 qf_expect_file "$(qf_probe folder 23)\\Quillfern.lnk"
-rm -f "$(qf_unix_path "$(qf_probe folder 25)\\Quillfern.lnk")" "$(qf_unix_path "$(qf_probe folder 23)\\Quillfern.lnk")"
+msiexec /x "$msi_dir\\new.msi" /qn
+qf_expect_eq "removal's exit code" 0 "$MSI_EXIT"
+qf_expect_no_file 'C:\Q Apps\Quillfern'
+qf_expect_file 'C:\Q Apps'
+qf_expect_no_file 'C:\windows\Fonts\NotoEmoji.ttf'
+qf_expect_eq "font list entry" "" \
+    "$(qf_reg_dump HKLM 'Software\Microsoft\Windows NT\CurrentVersion\Fonts' | grep -F 'Segoe UI Emoji   (TrueType)')"
+qf_expect_no_file "$(qf_probe folder 25)\\Quillfern.lnk"
+qf_expect_no_file "$(qf_probe folder 23)\\Quillfern.lnk"
 rm -rf "$(qf_unix_path 'C:\Q Apps')"
 clean
 

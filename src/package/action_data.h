@@ -1,0 +1,33 @@
+// What the package's deferred custom actions share: their CustomActionData
+// and the lines they write into the package's log (msiexec /l*v).
+#pragma once
+
+#include <windows.h>
+
+#include <msi.h>
+#include <msiquery.h>
+
+#include "platform/text_buffer.h"
+
+// CustomActionData, as the package's Set...Data actions write it: the
+// staging folder (with its trailing backslash), the target folder (empty for
+// setup's own all-users default) and the SHORTCUTS, EMOJI and NOREGISTRY
+// properties of the install, separated by tabs.
+enum Field { kStagingFolder, kTargetFolder, kShortcuts, kEmoji, kNoRegistry, kFieldCount };
+
+using DataBuffer = text::TextBuffer<4096>;
+using LineBuffer = text::TextBuffer<1024>;
+
+// Reads the action's data into data and points fields into it; missing
+// fields are empty. False, with a line in the log, when it cannot be read.
+bool ReadActionData(MSIHANDLE install, DataBuffer& data, const char16_t* fields[kFieldCount]);
+
+// Whether a property field holds "1", the package's yes.
+bool IsSet(const char16_t* field);
+
+// Writes a line into the package's log.
+void Log(MSIHANDLE install, const char16_t* line);
+
+// Writes why the action failed into the log and returns ERROR_INSTALL_FAILURE
+// (1603), the failure Windows Installer rolls back.
+UINT Fail(MSIHANDLE install, const char16_t* why);
