@@ -60,10 +60,11 @@ package_entries() {
         grep -E '\\\{[0-9A-F-]+\}\|DisplayName\|.*\|Quillfern$'
 }
 
-# clean: the package's product removed and the prefix reset.
+# clean [PACKAGE...]: the packages a case left installed (new, old) removed,
+# and the prefix reset.
 clean() {
-    msiexec /x "$msi_dir\\new.msi" /qn
-    msiexec /x "$msi_dir\\old.msi" /qn
+    local package
+    for package in "$@"; do msiexec /x "$msi_dir\\$package.msi" /qn; done
     qf_reset
     rm -rf "$(qf_unix_path "$staging")"
 }
@@ -172,7 +173,7 @@ msiexec /i "$msi_dir\\new.msi" /qn NOREGISTRY=1
 qf_expect_eq "msiexec exit code" 0 "$MSI_EXIT"
 qf_expect_eq "installed files" "$payload_files" "$(qf_files "$target")"
 qf_expect_eq "uninstall entry" missing "$(qf_reg_dump HKLM 'Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillfern')"
-clean
+clean new
 
 qf_case "the deployment guide's package commands: installed with shortcuts, then removed"
 guide msi-install
@@ -249,4 +250,4 @@ rm -f "$(qf_unix_path "$target")/moxalo.dll"
 msiexec /i "$msi_dir\\new.msi" /qn REINSTALL=ALL REINSTALLMODE=vomus
 qf_expect_eq "repair exit code" 0 "$MSI_EXIT"
 qf_expect_eq "installed files" "$payload_files" "$(qf_files "$target")"
-clean
+clean new
