@@ -78,6 +78,18 @@ cp "$build/quillfern-msi-action.dll" "$work/"
 unsigned=$work/unsigned.msi
 (cd "$work" && wixl -D Version="$version" -D StageDir=stage -D ActionDll=quillfern-msi-action.dll \
     -o "$unsigned" "$root/msi/quillfern.wxs" staged.wxs payload.wxs) || fail "wixl failed"
+# A package rebuilt with the same version (a new product code, as every
+# package has) replaces the earlier one like a newer version does, rather
+# than installing beside it: the upgrade row that wixl writes takes versions
+# below this one only, and wixl has no AllowSameVersionUpgrades, so the row's
+# attributes gain VersionMaxInclusive (512).
+tables=$work/tables
+rm -rf "$tables"
+mkdir -p "$tables"
+msiinfo export "$unsigned" Upgrade |
+    sed 's/\t1\t\tWIX_UPGRADE_DETECTED\r$/\t513\t\tWIX_UPGRADE_DETECTED\r/' >"$tables/Upgrade.idt"
+grep -q "	513		WIX_UPGRADE_DETECTED" "$tables/Upgrade.idt" || fail "no upgrade row in the package"
+(cd "$tables" && msibuild "$unsigned" -i Upgrade.idt) || fail "msibuild failed"
 properties=$(msiinfo export "$unsigned" Property)
 grep -q "^ProductVersion	$version" <<<"$properties" || fail "the package lacks its version"
 

@@ -2,7 +2,8 @@
 # Makes the Windows Installer packages that test_msi_package.sh installs, on
 # this machine (wixl runs here, not in the emulated machine): the sample
 # payload and font packaged by scripts/package-msi.sh as the build's version
-# (new.msi) and as an older one (old.msi), all under BUILD_DIR/msi.
+# (new.msi), again as a rebuild of the same version with a product code of its
+# own (same.msi), and as an older one (old.msi), all under BUILD_DIR/msi.
 #
 #   tests/e2e/msi_packages.sh BUILD_DIR
 set -euo pipefail
@@ -21,5 +22,7 @@ package() {
     rm -rf "$dir/out-$2"
 }
 package "0.9.0.0 R1" old
-package "$(sed -n 's/^QF_DISPLAY_VERSION:STRING=//p' "$1/CMakeCache.txt")" new
+label=$(sed -n 's/^QF_DISPLAY_VERSION:STRING=//p' "$1/CMakeCache.txt")
+package "$label" new
+package "$label" same
 rm -rf "$dir/work"

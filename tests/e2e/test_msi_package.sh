@@ -7,7 +7,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$QF_SOURCE_DIR/tests/e2e/adversarial_lib.sh"
 packages=$QF_BUILD_DIR/msi
-[ -f "$packages/new.msi" ] && [ -f "$packages/old.msi" ] ||
+[ -f "$packages/new.msi" ] && [ -f "$packages/old.msi" ] && [ -f "$packages/same.msi" ] ||
     { QF_CASE=start; qf_fail "no packages in $packages: build the target msi_test_packages first"; exit 1; }
 qf_e2e_start
 
@@ -16,7 +16,7 @@ staging="$QF_PROGRAM_FILES\\Quillfern Setup"
 target="$QF_PROGRAM_FILES\\Quillfern"
 log="$msi_dir\\install.log"
 mkdir -p "$(qf_unix_path "$msi_dir")"
-cp "$packages/new.msi" "$packages/old.msi" "$(qf_unix_path "$msi_dir")/"
+cp "$packages/new.msi" "$packages/old.msi" "$packages/same.msi" "$(qf_unix_path "$msi_dir")/"
 payload_files=$(qf_files "$QF_SETUP_DIR\\Quillfern")
 
 # msiexec ARGS...: Wine's msiexec with a verbose log, on a window station
@@ -232,6 +232,12 @@ qf_expect_contains "the newer setup's uninstall entry" \
     "$(sed -n 's/^QF_DISPLAY_VERSION:STRING=//p' "$QF_BUILD_DIR/CMakeCache.txt")" \
     "$(qf_reg_dump HKLM 'Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillfern')"
 
+qf_case "the same version rebuilt (a new product code) replaces the installed package"
+msiexec /i "$msi_dir\\same.msi" /qn
+qf_expect_eq "msiexec exit code" 0 "$MSI_EXIT"
+qf_expect_eq "Windows Installer entries" 1 "$(package_entries | grep -c .)"
+qf_expect_eq "installed files" "$payload_files" "$(qf_files "$target")"
+
 # Windows writes the launch condition's message into the log; Wine's msiexec
 # fails the condition without writing it.
 qf_case "an older package over a newer one: refused"
@@ -242,12 +248,15 @@ qf_expect_contains "log: the newer product found" "WIX_DOWNGRADE_DETECTED = {" "
 qf_expect_eq "Windows Installer entries" 1 "$(package_entries | grep -c .)"
 qf_expect_eq "drive C: unchanged" "$before" "$(drive_listing)"
 
-# Wine's msiexec /f takes no product code ("not implemented") and no
-# package path (1605), so the repair runs as msiexec /f does on Windows: the
-# same package with every feature reinstalled.
-qf_case "the same package again as a repair: setup runs again"
-rm -f "$(qf_unix_path "$target")/moxalo.dll"
-msiexec /i "$msi_dir\\new.msi" /qn REINSTALL=ALL REINSTALLMODE=vomus
+# The same package installed again repairs. (Wine's msiexec /f takes no
+# product code, "not implemented", and no package path, 1605. Wine runs the
+# whole install again for an installed package even without REINSTALL, which
+# Windows needs and the package sets: here this case holds without it.)
+qf_case "the same package again is a repair: staged again, setup runs again"
+rm -f "$(qf_unix_path "$target")/moxalo.dll" "$(qf_unix_path "$staging")/quillfern-setup.exe"
+msiexec /i "$msi_dir\\same.msi" /qn
 qf_expect_eq "repair exit code" 0 "$MSI_EXIT"
+qf_expect_contains "log: setup ran" "Quillfern Setup exit code 1 " "$MSI_LOG"
 qf_expect_eq "installed files" "$payload_files" "$(qf_files "$target")"
-clean new
+qf_expect_file "$staging\\quillfern-setup.exe"
+clean same
