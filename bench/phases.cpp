@@ -91,9 +91,7 @@ bool RunOneStep(const wchar_t* step, const char16_t* target, const char16_t* cur
         HoldsOnlyAnInstallation(target, payload);
     } else if (std::wcscmp(step, L"look") == 0) {
         text::PathBuffer link;
-        DriveSpace drive = {};
-        ReadDriveSpace(target, drive);
-        FindClearingObstacle(target, drive, link, bytes);
+        FindClearingObstacle(target, link, nullptr);
     } else if (std::wcscmp(step, L"space") == 0) {
         DriveSpace space = {};
         ReadDriveSpace(target, space);

@@ -407,7 +407,7 @@ def run_traced(contenders, target_unix, payload_files, log):
 LOOK_STEPS = [
     ("guard", "the protected folders (the target's final path against each)"),
     ("contents", "whether the target may be cleared (its listing)"),
-    ("look", "the look through the folder to clear (opens, listings, final paths; and the room)"),
+    ("look", "the look through the folder to clear (opens, listings, final paths)"),
     ("space", "the room on the target's drive"),
     ("payload", "the payload walk"),
     ("copy-check", "the copy compared with the payload, file by file"),

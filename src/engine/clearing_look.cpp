@@ -53,19 +53,17 @@ bool MayTakeLessThanItsSize(platform::Dword attributes) {
 // One walk's state. folderFinal holds where the folder being listed ends; it
 // grows by a name on the way down and is cut back on the way up.
 struct Walk {
-    Walk(const DriveSpace& copyDrive, PathBuffer& foundLink, std::uint64_t& bytes)
-        : drive(copyDrive), link(foundLink), freedBytes(bytes) {}
+    Walk(PathBuffer& foundLink, FreedRoom* room) : link(foundLink), freed(room) {}
     const bool finalPaths = platform::CanReadFinalPaths();
     FinalPath folderFinal;
     FinalPath reached;
     RunningImages images;
-    const DriveSpace& drive;
+    PathBuffer& link;
+    FreedRoom* freed;  // null when what the clearing frees is not asked for
     // Whether the folder to clear lies on the volume the copy writes: every
     // entry the walk goes on through does too, since an entry on another
     // volume is reached only through a mount point, which is a link.
     bool freesRoomForTheCopy = false;
-    PathBuffer& link;
-    std::uint64_t& freedBytes;
 };
 
 // What the look reads of an entry while it holds it open.
@@ -134,16 +132,17 @@ ClearingObstacle Judge(Walk& walk, const PathBuffer& path, const platform::FindD
     }
     const bool readOnlyFile = IsReadOnlyFile(entry.attributes);
     OpenedEntry opened;
+    const bool countFreed = kind == EntryKind::File && walk.freed != nullptr;
     const ClearingObstacle obstacle =
         OpenAsTheDeleteWill(walk, path.Get(), entry.attributes, walk.reached, readOnlyFile,
-                            kind == EntryKind::File ? &entry : nullptr, opened);
+                            countFreed ? &entry : nullptr, opened);
     if (obstacle != ClearingObstacle::None) return obstacle;
     // Asked once the look's own handle is closed.
     if (readOnlyFile && IsRunningImage(walk.images, path.Get(), opened.identity)) {
         return ClearingObstacle::EntryInUse;
     }
     if (walk.freesRoomForTheCopy) {
-        walk.freedBytes += OnDrive(opened.freedBytes, walk.drive.clusterBytes);
+        walk.freed->bytes += OnDrive(opened.freedBytes, walk.freed->drive.clusterBytes);
     }
     // Windows XP cannot tell where an entry ends; it has no links to files,
     // and it marks its links to folders.
@@ -190,20 +189,21 @@ ClearingObstacle SearchFolder(Walk& walk, const PathBuffer& folder) {
 
 }  // namespace
 
-ClearingObstacle FindClearingObstacle(const char16_t* target, const DriveSpace& drive,
-                                      PathBuffer& link, std::uint64_t& freedBytes) {
-    Walk walk(drive, link, freedBytes);
-    freedBytes = 0;
+ClearingObstacle FindClearingObstacle(const char16_t* target, PathBuffer& link, FreedRoom* freed) {
+    Walk walk(link, freed);
+    if (freed != nullptr) freed->bytes = 0;
     PathBuffer folder;
     if (!folder.Assign(target)) return ClearingObstacle::PathTooDeep;
     // The target itself goes last: some process's current directory there
     // would stop the delete with everything inside already gone.
     OpenedEntry opened;
-    const ClearingObstacle obstacle = OpenAsTheDeleteWill(
-        walk, target, platform::kFileAttributeDirectory, walk.folderFinal, true, nullptr, opened);
+    const ClearingObstacle obstacle =
+        OpenAsTheDeleteWill(walk, target, platform::kFileAttributeDirectory, walk.folderFinal,
+                            freed != nullptr, nullptr, opened);
     if (obstacle != ClearingObstacle::None) return obstacle;
     // A target that is a junction to another volume frees nothing where the
     // copy writes.
-    walk.freesRoomForTheCopy = opened.identity.volumeSerial == drive.volumeSerial;
+    walk.freesRoomForTheCopy =
+        freed != nullptr && opened.identity.volumeSerial == freed->drive.volumeSerial;
     return SearchFolder(walk, folder);
 }

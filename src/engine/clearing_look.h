@@ -57,9 +57,19 @@ enum class ClearingObstacle {
 // unless the target already ends with one, and the link's path inside the
 // target.
 //
-// freedBytes: what the clearing gives back on drive, the drive the copy
-// writes to: what each file there takes on it (its compressed size, in whole
-// clusters), and nothing for a file with another name that keeps it, or for
-// one on another drive (a target that is itself a link).
-ClearingObstacle FindClearingObstacle(const char16_t* target, const DriveSpace& drive,
-                                      text::PathBuffer& link, std::uint64_t& freedBytes);
+// What the clearing gives back on drive, the drive the copy writes to: what
+// each file there takes on it (its compressed size, in whole clusters), and
+// nothing for a file with another name that keeps it, or for one on another
+// drive (a target that is itself a link).
+struct FreedRoom {
+    DriveSpace drive;
+    std::uint64_t bytes;
+};
+
+// freed: where not null, the look counts what the clearing gives back into
+// it too. That reads each file's number of names and the target's volume
+// from the handles the look holds, a further request per file, so an install
+// asks for it only when the payload would not fit in the drive's free room
+// alone.
+ClearingObstacle FindClearingObstacle(const char16_t* target, text::PathBuffer& link,
+                                      FreedRoom* freed);

@@ -185,10 +185,10 @@ bool LocatePayload(InstallPaths& paths, Failure& failure) {
 
 // The shell's delete follows a link into what it reaches, and stops part-way
 // at what it cannot list, reach, open or remove: the folder to clear is
-// looked through first. freedBytes: what the clearing gives back on drive.
-bool CheckClearingObstacles(const char16_t* target, const DriveSpace& drive,
-                            std::uint64_t& freedBytes, Failure& failure) {
-    switch (FindClearingObstacle(target, drive, failure.link, freedBytes)) {
+// looked through first. freed, where not null: what the clearing gives back
+// on its drive, counted on the way.
+bool CheckClearingObstacles(const char16_t* target, FreedRoom* freed, Failure& failure) {
+    switch (FindClearingObstacle(target, failure.link, freed)) {
         case ClearingObstacle::None:
             return true;
         case ClearingObstacle::FolderLink:
@@ -228,17 +228,21 @@ bool CheckBeforeClearing(const InstallPaths& paths, Failure& failure) {
     // nothing the clearing frees is counted.
     DriveSpace space = {0, 0, 0};
     const bool spaceKnown = ReadDriveSpace(target, space);
-    std::uint64_t freedBytes = 0;
     const bool targetExists =
         platform::GetFileAttributesW(target) != platform::kInvalidFileAttributes;
-    if (targetExists && !CheckClearingObstacles(target, space, freedBytes, failure)) return false;
+    if (targetExists && !CheckClearingObstacles(target, nullptr, failure)) return false;
     // The payload's files land at the target's full path, however short the
     // target's text is.
     std::uint64_t payloadBytes = 0;
     const platform::Dword payloadError =
         CheckPayload(paths.payloadFolder.Get(), fullTargetUnits, space.clusterBytes, payloadBytes);
     if (payloadError != 0) return FailWithCode(failure, payloadError);
-    return !spaceKnown || payloadBytes <= space.freeBytes + freedBytes ||
+    if (!spaceKnown || payloadBytes <= space.freeBytes) return true;
+    // Short of room unless the clearing gives enough back. Counting that
+    // costs the look again, which is why only a drive this full pays for it.
+    FreedRoom freed = {space, 0};
+    if (targetExists && !CheckClearingObstacles(target, &freed, failure)) return false;
+    return payloadBytes <= space.freeBytes + freed.bytes ||
            FailWithCode(failure, platform::kErrorDiskFull);
 }
 

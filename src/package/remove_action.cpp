@@ -18,11 +18,8 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
-#include <cstdint>
-
 #include "engine/clearing_guard.h"
 #include "engine/clearing_look.h"
-#include "engine/drive_space.h"
 #include "engine/emoji_font.h"
 #include "engine/folder_deletion.h"
 #include "engine/install_options.h"
@@ -108,10 +105,8 @@ bool RemoveBrowserFolder(MSIHANDLE install, const RemovalPaths& paths) {
         Log(install, line.Get());
         return true;
     }
-    const DriveSpace unknownDrive = {0, 0, 0};
     PathBuffer link;
-    std::uint64_t freedBytes = 0;
-    switch (FindClearingObstacle(target, unknownDrive, link, freedBytes)) {
+    switch (FindClearingObstacle(target, link, nullptr)) {
         case ClearingObstacle::None:
             break;
         case ClearingObstacle::FolderLink:

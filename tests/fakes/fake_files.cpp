@@ -573,7 +573,8 @@ int GetFileIdentityByHandle(FileHandle file, FileIdentity* identity) {
 }
 
 int GetFileLinkCount(FileHandle file, Dword* links) {
-    const State& state = Get();
+    State& state = Get();
+    ++state.linkCountReads;
     const auto count = state.linkCounts.find(file->resolved);
     *links = count != state.linkCounts.end() ? count->second : 1;
     return 1;

@@ -211,6 +211,7 @@ struct State {
     std::vector<std::u16string> argumentsSet;  // every SetArguments call, in order
     int coUninitializeCalls = 0;
     int associationNotices = 0;  // SHChangeNotify(SHCNE_ASSOCCHANGED) calls
+    int linkCountReads = 0;      // GetFileLinkCount calls
     int liveLinkObjects = 0;     // shell link and persist-file objects not yet released
     long allocations = 0;
     long liveBlocks = 0;

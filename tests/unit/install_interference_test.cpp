@@ -714,6 +714,27 @@ TEST_P(InstallInterferenceTest, NothingOutsideTheTargetIsLostAndNoBrokenInstallS
 INSTANTIATE_TEST_SUITE_P(Cases, InstallInterferenceTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// What the clearing frees is counted, a further request per file, only when
+// the drive's free room alone is too little for the payload.
+TEST_F(InstallFixture, FreedRoomIsCountedOnlyOnADriveShortOfRoom) {
+    const struct {
+        const char* name;
+        std::uint64_t freeBytes;
+        bool counted;
+    } cases[] = {
+        {"room to spare", kPayloadOnDrive, false},
+        {"room only with the clearing", kPayloadOnDrive - kEarlierOnDrive, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        EarlierInstallationOfSizes();
+        Get().freeBytes[u"C:\\"] = c.freeBytes;
+        EXPECT_EQ(1, RunInstall(nullptr, Options(u"C:\\Q")));
+        EXPECT_EQ(c.counted, Get().linkCountReads > 0);
+    }
+}
+
 // The earlier installation is left as it was when a link, a file in use or
 // the drive's room refuses it.
 TEST_F(InstallFixture, RefusedInstallLeavesTheEarlierInstallationWhole) {
