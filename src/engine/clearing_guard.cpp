@@ -226,37 +226,91 @@ bool IsAbsent(platform::Dword error) {
 // What each path opened reached: one check asks for the same folders again and
 // again (the ancestors that the protected folders share), and reads each once.
 struct OpenedPath {
+    PathBuffer path;
     PathBuffer upperPath;  // as Windows compares names
     platform::Dword error;
     FileIdentity identity;
+    bool volumeRead;  // else its index alone is read
 };
 constexpr std::size_t kMostOpenedPaths = 64;
+constexpr std::size_t kNotKept = kMostOpenedPaths;
 struct OpenedPaths {
     OpenedPath paths[kMostOpenedPaths];
     std::size_t count = 0;
 };
 
-// GetFileIdentityW, answered from what was read before where it can be.
-platform::Dword ReadIdentity(OpenedPaths& opened, const char16_t* path, FileIdentity& identity) {
+// A file or folder as the guard has read it: its index, and its volume's
+// serial number once that is read. slot: its path's entry in OpenedPaths,
+// through which the volume is read when it is wanted; kNotKept when it was
+// read whole at once.
+struct KnownFile {
+    FileIdentity identity;
+    bool volumeRead;
+    std::size_t slot;
+};
+
+// The whole identity of path, read at once and kept nowhere.
+platform::Dword ReadWhole(const char16_t* path, KnownFile& file) {
+    file = {{0, 0, 0}, true, kNotKept};
+    return platform::GetFileIdentityW(path, &file.identity);
+}
+
+// GetFileIndexW, answered from what was read before where it can be.
+platform::Dword ReadIndex(OpenedPaths& opened, const char16_t* path, KnownFile& file) {
     PathBuffer upperPath;
-    if (!upperPath.Assign(path)) return platform::GetFileIdentityW(path, &identity);
+    if (!upperPath.Assign(path)) return ReadWhole(path, file);
     platform::CharUpperBuffW(upperPath.Data(),
                              static_cast<platform::Dword>(upperPath.LengthUnits()));
     for (std::size_t i = 0; i < opened.count; ++i) {
         const OpenedPath& known = opened.paths[i];
         if (text::Equal(known.upperPath.Get(), upperPath.Get())) {
-            identity = known.identity;
+            file = {known.identity, known.volumeRead, i};
             return known.error;
         }
     }
-    const platform::Dword error = platform::GetFileIdentityW(path, &identity);
-    if (opened.count < kMostOpenedPaths) {
-        OpenedPath& entry = opened.paths[opened.count++];
-        entry.upperPath.Assign(upperPath.Get());
-        entry.error = error;
-        entry.identity = identity;
+    if (opened.count == kMostOpenedPaths) return ReadWhole(path, file);
+    OpenedPath& entry = opened.paths[opened.count];
+    entry.path.Assign(path);
+    entry.upperPath.Assign(upperPath.Get());
+    entry.identity = {0, 0, 0};
+    entry.volumeRead = false;
+    entry.error = platform::GetFileIndexW(path, &entry.identity, &entry.volumeRead);
+    file = {entry.identity, entry.volumeRead, opened.count++};
+    return entry.error;
+}
+
+// Reads the volume of a file known by its index alone. False when it cannot
+// be read, or its path now reaches another file.
+bool ReadVolume(OpenedPaths& opened, KnownFile& file) {
+    if (file.volumeRead) return true;
+    if (file.slot == kNotKept) return false;
+    OpenedPath& entry = opened.paths[file.slot];
+    if (!entry.volumeRead) {
+        FileIdentity whole;
+        if (platform::GetFileIdentityW(entry.path.Get(), &whole) != 0 ||
+            whole.indexHigh != entry.identity.indexHigh ||
+            whole.indexLow != entry.identity.indexLow) {
+            return false;
+        }
+        entry.identity = whole;
+        entry.volumeRead = true;
     }
-    return error;
+    file.identity = entry.identity;
+    file.volumeRead = true;
+    return true;
+}
+
+// Whether a and b are one file or folder. Their indexes tell nearly all
+// apart, so the volumes are read only where the indexes match. Two whose
+// volumes cannot be read are taken for one: the guard then refuses rather
+// than lets a protected folder pass.
+bool SameFile(OpenedPaths& opened, KnownFile& a, KnownFile& b) {
+    if (a.identity.indexHigh != b.identity.indexHigh ||
+        a.identity.indexLow != b.identity.indexLow) {
+        return false;
+    }
+    if (!ReadVolume(opened, a) || !ReadVolume(opened, b)) return true;
+    return a.identity.volumeSerial == b.identity.volumeSerial;
 }
 
 // 2. The longest part of the target that exists: the target itself, or the
@@ -265,7 +319,7 @@ platform::Dword ReadIdentity(OpenedPaths& opened, const char16_t* path, FileIden
 // what the target is unknown), or kErrorPathNotFound when nothing of it
 // exists. existing is cut to the part found; isTarget tells whether that is
 // the target itself.
-platform::Dword FindExistingPart(OpenedPaths& opened, PathBuffer& existing, FileIdentity& identity,
+platform::Dword FindExistingPart(OpenedPaths& opened, PathBuffer& existing, KnownFile& identity,
                                  bool& isTarget) {
     const std::size_t root = ReadRoot(existing.Get()).rootUnits;
     std::size_t units = existing.LengthUnits();
@@ -273,7 +327,7 @@ platform::Dword FindExistingPart(OpenedPaths& opened, PathBuffer& existing, File
     isTarget = true;
     for (;;) {
         existing.Truncate(units);
-        const platform::Dword error = ReadIdentity(opened, existing.Get(), identity);
+        const platform::Dword error = ReadIndex(opened, existing.Get(), identity);
         if (error == 0 || !IsAbsent(error)) return error;
         isTarget = false;
         units = ParentUnits(existing.Get(), units, root);
@@ -286,14 +340,14 @@ struct Lineage {
     // Each level of a path takes at least two units: a path buffer's worth of
     // levels holds any path along its text, and a resolved path of any sane
     // depth. A deeper one leaves the lineage incomplete.
-    FileIdentity identities[PathBuffer::kCapacityUnits];
+    KnownFile files[PathBuffer::kCapacityUnits];
     std::size_t count = 0;
     bool complete = true;
 };
 
-bool Contains(const Lineage& lineage, const FileIdentity& identity) {
+bool Contains(OpenedPaths& opened, Lineage& lineage, KnownFile& file) {
     for (std::size_t i = 0; i < lineage.count; ++i) {
-        if (lineage.identities[i] == identity) return true;
+        if (SameFile(opened, lineage.files[i], file)) return true;
     }
     return false;
 }
@@ -305,13 +359,13 @@ void AddAncestors(OpenedPaths& opened, char16_t* path, Lineage& lineage) {
     for (std::size_t units = text::Length(path); units > 0;
          units = ParentUnits(path, units, root)) {
         path[units] = 0;
-        FileIdentity identity;
-        if (ReadIdentity(opened, path, identity) != 0) continue;
+        KnownFile file;
+        if (ReadIndex(opened, path, file) != 0) continue;
         if (lineage.count == PathBuffer::kCapacityUnits) {
             lineage.complete = false;
             return;
         }
-        lineage.identities[lineage.count++] = identity;
+        lineage.files[lineage.count++] = file;
     }
 }
 
@@ -339,9 +393,8 @@ bool GatherLineage(OpenedPaths& opened, const char16_t* path, FinalPath& final, 
 // is or holds a protected folder, or lies inside one that must be kept whole;
 // and when where the target ends cannot be read in full, for then only its
 // text would be left to judge it by.
-bool RefusedByIdentity(OpenedPaths& opened, const PathBuffer& existing,
-                       const FileIdentity& identity, bool targetExists,
-                       const ProtectedFolders& list) {
+bool RefusedByIdentity(OpenedPaths& opened, const PathBuffer& existing, KnownFile& identity,
+                       bool targetExists, const ProtectedFolders& list) {
     FinalPath final;
     Lineage targetLineage;
     if (!GatherLineage(opened, existing.Get(), final, targetLineage) || !targetLineage.complete) {
@@ -354,11 +407,11 @@ bool RefusedByIdentity(OpenedPaths& opened, const PathBuffer& existing,
             // A protected folder that is missing ends nowhere; its text's
             // lineage is all there is.
             GatherLineage(opened, folder.path.Get(), final, folderLineage);
-            if (!folderLineage.complete || Contains(folderLineage, identity)) return true;
+            if (!folderLineage.complete || Contains(opened, folderLineage, identity)) return true;
         }
-        FileIdentity folderIdentity;
-        if (folder.wholeTree && ReadIdentity(opened, folder.path.Get(), folderIdentity) == 0 &&
-            Contains(targetLineage, folderIdentity)) {
+        KnownFile folderFile;
+        if (folder.wholeTree && ReadIndex(opened, folder.path.Get(), folderFile) == 0 &&
+            Contains(opened, targetLineage, folderFile)) {
             return true;
         }
     }
@@ -391,7 +444,7 @@ FolderGuard GuardAgainstProtectedFolders(const char16_t* target, const char16_t*
     OpenedPaths opened;
     PathBuffer existing;
     existing.Assign(fullTarget.Get());
-    FileIdentity identity;
+    KnownFile identity;
     bool isTarget = false;
     const platform::Dword error = FindExistingPart(opened, existing, identity, isTarget);
     // What the target is cannot be told: refused, as anything else could be

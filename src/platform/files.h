@@ -77,6 +77,15 @@ inline bool operator==(const FileIdentity& a, const FileIdentity& b) {
 // the call that failed: 2 or 3 when nothing is there.
 Dword GetFileIdentityW(const char16_t* path, FileIdentity* identity);
 
+// The same open, reading the file's index alone where it can
+// (NtQueryInformationFile's internal information) and leaving
+// identity->volumeSerial 0 with *volumeRead false: Wine answers the volume's
+// serial number through its mount manager, several times the cost of the
+// open, and a caller that compares many files needs it only of those whose
+// indexes match. Where the index alone cannot be read, the whole identity is,
+// with *volumeRead true. Returns what GetFileIdentityW returns.
+Dword GetFileIndexW(const char16_t* path, FileIdentity* identity, bool* volumeRead);
+
 // An existing file or folder opened by CreateFileW, following every link,
 // junction and mount point, with backup semantics so that a folder opens
 // too.

@@ -476,10 +476,23 @@ FileIdentity IdentityOf(const std::u16string& resolved) {
 
 Dword GetFileIdentityW(const char16_t* path, FileIdentity* identity) {
     Record("GetFileIdentityW " + Utf8(Text(path)));
+    const auto failing = Get().volumeErrors.find(Text(path));
+    if (failing != Get().volumeErrors.end()) return failing->second;
     std::u16string resolved;
     const Dword error = Open(path, resolved);
     if (error != 0) return error;
     *identity = IdentityOf(resolved);
+    return 0;
+}
+
+Dword GetFileIndexW(const char16_t* path, FileIdentity* identity, bool* volumeRead) {
+    Record("GetFileIndexW " + Utf8(Text(path)));
+    std::u16string resolved;
+    const Dword error = Open(path, resolved);
+    if (error != 0) return error;
+    *identity = IdentityOf(resolved);
+    identity->volumeSerial = 0;
+    *volumeRead = false;
     return 0;
 }
 

@@ -116,6 +116,9 @@ struct State {
     std::map<std::u16string, std::u16string, CaseInsensitiveLess> links;
     // Paths (as given) whose identity query fails with the code.
     std::map<std::u16string, platform::Dword, CaseInsensitiveLess> identityErrors;
+    // Paths whose volume cannot be read (GetFileIdentityW fails with the
+    // code) while their index can.
+    std::map<std::u16string, platform::Dword, CaseInsensitiveLess> volumeErrors;
     bool finalPathKnown = true;  // false: Windows XP, which cannot tell
     // Resolved paths whose final path cannot be read in the normalised form,
     // or in the opened form.

@@ -75,6 +75,17 @@ void DriveLetterDeepInsideApps() {
 void AncestorUnreadable() {
     Get().identityErrors[u"C:\\Q"] = 21;  // ERROR_NOT_READY
 }
+// A folder on another volume whose index on its volume is the Windows
+// folder's on C:.
+void IndexOfWindowsOnAnotherVolume() {
+    Get().files[u"K:\\Apps"] = platform::kFileAttributeDirectory;
+    Get().fileIndexes[u"C:\\WINDOWS"] = 900;
+    Get().fileIndexes[u"K:\\Apps"] = 900;
+}
+void IndexOfWindowsOnAVolumeThatCannotBeRead() {
+    IndexOfWindowsOnAnotherVolume();
+    Get().volumeErrors[u"K:\\Apps"] = 21;  // ERROR_NOT_READY
+}
 
 const Alias kAliases[] = {
     {"ShortNameOfProgramFiles", u"C:\\PROGRA~1", true, Nothing},
@@ -117,6 +128,10 @@ const Alias kAliases[] = {
     {"NewFolderBesideALinkToSystem32", u"C:\\Q\\sys\\..\\Quillfern", false, Nothing},
     {"NewFolderBesideThePayload", u"C:\\Setup\\QUILLF~1\\..\\Other", false, Nothing},
     {"NewFolderOnAnotherDrive", u"K:\\Apps\\Quillfern", false, Nothing},
+    {"FolderOnAnotherVolumeWithTheIndexOfWindows", u"K:\\Apps", false,
+     IndexOfWindowsOnAnotherVolume},
+    {"FolderWithTheIndexOfWindowsOnAVolumeThatCannotBeRead", u"K:\\Apps", true,
+     IndexOfWindowsOnAVolumeThatCannotBeRead},
     {"NewFolderThroughADriveLetterResolvedPast256Units", u"Z:\\Quillfern", false,
      DriveLetterDeepInsideApps},
 };

@@ -140,6 +140,9 @@ struct StandardInformation {
     BOOLEAN deletePending;
     BOOLEAN directory;
 };
+struct InternalInformation {
+    LARGE_INTEGER indexNumber;
+};
 struct CompressionInformation {
     LARGE_INTEGER compressedFileSize;
     USHORT compressionFormat;
@@ -149,6 +152,7 @@ struct CompressionInformation {
     UCHAR reserved[3];
 };
 constexpr ULONG kFileStandardInformation = 5;
+constexpr ULONG kFileInternalInformation = 6;
 constexpr ULONG kFileCompressionInformation = 28;
 
 using QueryInformationFunction = LONG(WINAPI*)(HANDLE, IoStatus*, PVOID, ULONG, ULONG);
@@ -186,6 +190,25 @@ int GetCompressedFileSizeByHandle(FileHandle file, std::uint64_t* sizeBytes) {
     }
     *sizeBytes = static_cast<std::uint64_t>(compression.compressedFileSize.QuadPart);
     return 1;
+}
+
+Dword GetFileIndexW(const char16_t* path, FileIdentity* identity, bool* volumeRead) {
+    const FileHandle file = OpenExistingW(path, 0, kFileShareAll);
+    if (file == nullptr) return FailureCode();
+    InternalInformation internal = {};
+    Dword error = 0;
+    if (QueryInformation(file, &internal, sizeof(internal), kFileInternalInformation)) {
+        identity->volumeSerial = 0;
+        identity->indexHigh = static_cast<Dword>(internal.indexNumber.HighPart);
+        identity->indexLow = internal.indexNumber.LowPart;
+        *volumeRead = false;
+    } else if (GetFileIdentityByHandle(file, identity)) {
+        *volumeRead = true;
+    } else {
+        error = FailureCode();
+    }
+    CloseFile(file);
+    return error;
 }
 
 bool CanReadFinalPaths() {
