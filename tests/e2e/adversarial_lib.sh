@@ -147,32 +147,6 @@ adv_window_proposal() {
     ADV_PROPOSAL=$(grep -F ' id=1001 class=Edit ' <<<"$window" | head -n 1 | sed 's/.* text=//')
 }
 
-# adv_start_holding PROGRAM ARGS...: a Windows program that holds something
-# (a file, a mutex, itself running) and says so ("holding", or "abandoned"),
-# run in the background until adv_stop_holder; what it said by then in
-# ADV_HOLDER_SAID. Its own limit outlasts the case, which ends it.
-ADV_HOLDER=""
-adv_start_holding() {
-    local log="$QF_BUILD_DIR/wine/holding-$QF_WINE_ARCH.log" waited=0
-    rm -f "$log"
-    QF_WINE_LIMIT=600 wine "$@" >"$log" 2>/dev/null &
-    ADV_HOLDER=$!
-    while ! grep -q -E 'holding|abandoned' "$log" 2>/dev/null && kill -0 "$ADV_HOLDER" 2>/dev/null &&
-        [ "$waited" -lt $((600 * ${QF_WINE_TIME_SCALE:-1})) ]; do
-        sleep 0.1
-        waited=$((waited + 1))
-    done
-    ADV_HOLDER_SAID=$(tr -d '\r' <"$log")
-    rm -f "$log"
-}
-
-adv_stop_holder() {
-    [ -n "$ADV_HOLDER" ] || return 0
-    kill "$ADV_HOLDER" 2>/dev/null
-    wait "$ADV_HOLDER" 2>/dev/null
-    ADV_HOLDER=""
-}
-
 # adv_repeat CHAR COUNT: CHAR written COUNT times.
 adv_repeat() {
     local out

@@ -32,7 +32,10 @@ QF_TOOLS_DIR='C:\qf-tools'   # the probe
 # ends the script at once, as a failed case: no case runs on a broken prefix.
 qf_e2e_start() {
     QF_WINE_ARCH=${QF_WINE_ARCH:-win32}
-    local home="$QF_BUILD_DIR/wine/${QF_WINE_PREFIX:-e2e-$QF_WINE_ARCH}"
+    # The prefix's own folder (Wine's prefix, HOME, the test's scratch files):
+    # no test running beside this one uses it, unlike the rest of build/wine.
+    QF_TEST_HOME="$QF_BUILD_DIR/wine/${QF_WINE_PREFIX:-e2e-$QF_WINE_ARCH}"
+    local home=$QF_TEST_HOME
     qf_wine_env "$home" "$QF_WINE_ARCH" || qf_abort "no Wine environment"
     trap qf_e2e_finish EXIT
     qf_xvfb_start || qf_abort "no display"
@@ -49,6 +52,34 @@ qf_e2e_start() {
         qf_probe_serve_start || echo "the probe does not serve: every question starts one" >&2
     fi
     qf_reset || qf_abort "the prefix could not be reset"
+}
+
+# qf_start_holding PROGRAM ARGS...: a Windows program that holds something
+# (a file, a mutex, itself running) and says so ("holding", or "abandoned"),
+# run in the background until qf_stop_holder; what it said by then in
+# QF_HOLDER_SAID. Its own limit outlasts the case, which ends it. Its log is
+# the prefix's own: the other chain of tests runs beside this one with the
+# same architecture.
+QF_HOLDER=""
+qf_start_holding() {
+    local log="$QF_TEST_HOME/holding.log" waited=0
+    rm -f "$log"
+    QF_WINE_LIMIT=600 wine "$@" >"$log" 2>/dev/null &
+    QF_HOLDER=$!
+    while ! grep -q -E 'holding|abandoned' "$log" 2>/dev/null && kill -0 "$QF_HOLDER" 2>/dev/null &&
+        [ "$waited" -lt $((600 * ${QF_WINE_TIME_SCALE:-1})) ]; do
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    QF_HOLDER_SAID=$(tr -d '\r' <"$log")
+    rm -f "$log"
+}
+
+qf_stop_holder() {
+    [ -n "$QF_HOLDER" ] || return 0
+    kill "$QF_HOLDER" 2>/dev/null
+    wait "$QF_HOLDER" 2>/dev/null
+    QF_HOLDER=""
 }
 
 # qf_abort WHY: the script cannot go on; counted as one failure.

@@ -143,14 +143,14 @@ seed_held_file() {
     printf 'old\n' >"$1/old/deeper/held.dll"
     # Held until the case ends and stops it: the hold must not run out
     # before the install tries to clear the target.
-    adv_start_holding "$QF_TOOLS_DIR\\qf-probe.exe" hold-file "$2\\old\\deeper\\held.dll" 3600
-    qf_expect_eq "seeded: file held" holding "$ADV_HOLDER_SAID"
+    qf_start_holding "$QF_TOOLS_DIR\\qf-probe.exe" hold-file "$2\\old\\deeper\\held.dll" 3600
+    qf_expect_eq "seeded: file held" holding "$QF_HOLDER_SAID"
 }
 seed_file_target() { printf 'not a folder\n' >"$1"; }
 
 ADV_CLEANUP="files_cleanup"
 files_cleanup() {
-    adv_stop_holder
+    qf_stop_holder
     qf_set_windows_version win10
     qf_reset
 }
@@ -185,7 +185,7 @@ while IFS='|' read -r label version target seed argument outcome; do
     outside_before=$(adv_outside_listing "$target")
 
     adv_run_setup --silent "--path=$target"
-    adv_stop_holder
+    qf_stop_holder
 
     target_after=$(tree_signature "$(qf_unix_path "$target")")
     case $outcome in

@@ -17,7 +17,7 @@ mutex='Global\QuillfernSetupInstall'
 target='C:\Q'
 ADV_CLEANUP="concurrent_cleanup"
 concurrent_cleanup() {
-    adv_stop_holder
+    qf_stop_holder
     qf_reset
 }
 
@@ -94,31 +94,31 @@ qf_expect_eq "the first was still copying when the second ended" yes "$first_run
 finish_first
 
 # hold_mutex [--abandon]: another process holds the install mutex (or left
-# it abandoned) until adv_stop_holder.
-hold_mutex() { adv_start_holding "$QF_TOOLS_DIR\\qf-probe.exe" hold-mutex "$mutex" 3600 "$@"; }
+# it abandoned) until qf_stop_holder.
+hold_mutex() { qf_start_holding "$QF_TOOLS_DIR\\qf-probe.exe" hold-mutex "$mutex" 3600 "$@"; }
 
 adv_case "the mutex held by another process: 2 and the message, the earlier installation untouched"
 qf_reset
 qf_seed_target "$target"
 before=$(qf_files "$target")
 hold_mutex
-qf_expect_eq "held" holding "$ADV_HOLDER_SAID"
+qf_expect_eq "held" holding "$QF_HOLDER_SAID"
 adv_run_setup --silent "--path=$target"
 qf_expect_eq "exit code" 2 "$ADV_EXIT"
 qf_expect_eq "message boxes" "Quillfern Setup|$(another_install_message)" "$ADV_BOXES"
 qf_expect_eq "the earlier installation is untouched" "$before" "$(qf_files "$target")"
 qf_expect_contains "the earlier installation was there" "moxalo.exe" "$before"
-adv_stop_holder
+qf_stop_holder
 
 adv_case "the mutex abandoned by an install that died: taken over, installed"
 qf_reset
 hold_mutex --abandon
-qf_expect_eq "abandoned" abandoned "$ADV_HOLDER_SAID"
+qf_expect_eq "abandoned" abandoned "$QF_HOLDER_SAID"
 adv_run_setup --silent "--path=$target"
 qf_expect_eq "exit code" 1 "$ADV_EXIT"
 qf_expect_eq "message boxes" "" "$ADV_BOXES"
 qf_expect_eq "the target holds exactly the payload" "$(qf_files "$QF_SETUP_DIR\\Quillfern")" "$(qf_files "$target")"
-adv_stop_holder
+qf_stop_holder
 
 adv_case "a failure box that nobody answers holds up no other install"
 qf_reset

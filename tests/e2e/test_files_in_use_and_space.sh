@@ -26,7 +26,7 @@ small_mounted=""
 
 ADV_CLEANUP="in_use_cleanup"
 in_use_cleanup() {
-    adv_stop_holder
+    qf_stop_holder
     unmount_small_drive
     qf_reset
 }
@@ -59,7 +59,7 @@ expect_refused_then_installed() {
     qf_expect_eq "exit code while $1 is held" 2 "$ADV_EXIT"
     qf_expect_eq "message boxes" "$2" "$ADV_BOXES"
     adv_expect_same "drive C:" "$before" "$(adv_drive_listing)"
-    adv_stop_holder
+    qf_stop_holder
     adv_run_setup --silent "--path=$target"
     qf_expect_eq "exit code once $1 is let go" 1 "$ADV_EXIT"
     qf_expect_eq "message boxes once let go" "" "$ADV_BOXES"
@@ -70,8 +70,8 @@ adv_case "a file listed last of forty, held open without delete sharing: 2 and n
 qf_reset
 forty_files "$(qf_unix_path "$target")" part
 expect_listed_last "$target" part39.pak
-adv_start_holding "$QF_TOOLS_DIR\\qf-probe.exe" hold-file "$target\\part39.pak" 3600 --share-read-write
-qf_expect_eq "seeded: part39.pak held" holding "$ADV_HOLDER_SAID"
+qf_start_holding "$QF_TOOLS_DIR\\qf-probe.exe" hold-file "$target\\part39.pak" 3600 --share-read-write
+qf_expect_eq "seeded: part39.pak held" holding "$QF_HOLDER_SAID"
 expect_refused_then_installed part39.pak "$clearing_failed"
 
 # A copy of the probe stands in for the browser: a program that waits.
@@ -80,8 +80,8 @@ qf_reset
 forty_files "$(qf_unix_path "$target")" library
 expect_listed_last "$target" moxalo.exe
 cp "$(qf_unix_path "$QF_TOOLS_DIR")/qf-probe.exe" "$(qf_unix_path "$target")/moxalo.exe"
-adv_start_holding "$target\\moxalo.exe" hold-mutex 'Local\QuillfernRunning' 3600
-qf_expect_eq "seeded: moxalo.exe running" holding "$ADV_HOLDER_SAID"
+qf_start_holding "$target\\moxalo.exe" hold-mutex 'Local\QuillfernRunning' 3600
+qf_expect_eq "seeded: moxalo.exe running" holding "$QF_HOLDER_SAID"
 expect_refused_then_installed moxalo.exe "$clearing_failed"
 
 # Read-only, the browser refuses the open for writing for its attribute
@@ -93,8 +93,8 @@ cp "$(qf_unix_path "$QF_TOOLS_DIR")/qf-probe.exe" "$(qf_unix_path "$target")/mox
 chmod a-w "$(qf_unix_path "$target")"/*
 qf_expect_eq "seeded: forty read-only files" 40 "$(find "$(qf_unix_path "$target")" -type f ! -perm /222 | wc -l)"
 expect_listed_last "$target" moxalo.exe
-adv_start_holding "$target\\moxalo.exe" hold-mutex 'Local\QuillfernRunning' 3600
-qf_expect_eq "seeded: moxalo.exe running" holding "$ADV_HOLDER_SAID"
+qf_start_holding "$target\\moxalo.exe" hold-mutex 'Local\QuillfernRunning' 3600
+qf_expect_eq "seeded: moxalo.exe running" holding "$QF_HOLDER_SAID"
 expect_refused_then_installed moxalo.exe "$clearing_failed"
 
 # Under Wine, as before Windows 10 1903, a file held by a holder that shares
@@ -104,8 +104,8 @@ adv_case "a file listed last of forty, held sharing everything: stopped before a
 qf_reset
 forty_files "$(qf_unix_path "$target")" part
 expect_listed_last "$target" part39.pak
-adv_start_holding "$QF_TOOLS_DIR\\qf-probe.exe" hold-file "$target\\part39.pak" 3600 --share-all
-qf_expect_eq "seeded: part39.pak held" holding "$ADV_HOLDER_SAID"
+qf_start_holding "$QF_TOOLS_DIR\\qf-probe.exe" hold-file "$target\\part39.pak" 3600 --share-all
+qf_expect_eq "seeded: part39.pak held" holding "$QF_HOLDER_SAID"
 before=$(adv_drive_listing)
 adv_run_setup --silent "--path=$target"
 case $ADV_EXIT in
@@ -118,7 +118,7 @@ case $ADV_EXIT in
         qf_expect_eq "the target holds exactly the payload" "$(qf_files "$QF_SETUP_DIR\\Quillfern")" "$(qf_files "$target")"
         ;;
 esac
-adv_stop_holder
+qf_stop_holder
 adv_run_setup --silent "--path=$target"
 qf_expect_eq "exit code once part39.pak is let go" 1 "$ADV_EXIT"
 qf_expect_eq "the target holds exactly the payload once let go" "$(qf_files "$QF_SETUP_DIR\\Quillfern")" "$(qf_files "$target")"
@@ -126,8 +126,8 @@ qf_expect_eq "the target holds exactly the payload once let go" "$(qf_files "$QF
 adv_case "a payload file held without sharing: error 32, the earlier installation whole, nothing registered, no shortcut"
 qf_reset
 forty_files "$(qf_unix_path "$target")" part
-adv_start_holding "$QF_TOOLS_DIR\\qf-probe.exe" hold-file "$QF_SETUP_DIR\\Quillfern\\moxalo.exe" 3600
-qf_expect_eq "seeded: the payload's moxalo.exe held" holding "$ADV_HOLDER_SAID"
+qf_start_holding "$QF_TOOLS_DIR\\qf-probe.exe" hold-file "$QF_SETUP_DIR\\Quillfern\\moxalo.exe" 3600
+qf_expect_eq "seeded: the payload's moxalo.exe held" holding "$QF_HOLDER_SAID"
 registry_before=$(adv_registry_dump)
 before=$(adv_drive_listing)
 adv_run_setup --silent "--path=$target" --shortcuts
@@ -135,7 +135,7 @@ qf_expect_eq "exit code" 2 "$ADV_EXIT"
 qf_expect_eq "message boxes" "Error|Error. Win32 error code is 32" "$ADV_BOXES"
 adv_expect_same "drive C: (the earlier installation, no shortcut)" "$before" "$(adv_drive_listing)"
 adv_expect_same "registry" "$registry_before" "$(adv_registry_dump)"
-adv_stop_holder
+qf_stop_holder
 
 # --- a small drive ----------------------------------------------------------------
 

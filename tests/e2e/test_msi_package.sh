@@ -131,10 +131,10 @@ qf_case "removal while the browser runs: 1603, nothing removed, the package stil
 msiexec /i "$msi_dir\\new.msi" /qn
 qf_expect_eq "msiexec exit code" 0 "$MSI_EXIT"
 installed_registration=$(registration)
-adv_start_holding "$QF_TOOLS_DIR\\qf-probe.exe" hold-file "$target\\moxalo.exe" 3600
-qf_expect_eq "seeded: moxalo.exe held" holding "$ADV_HOLDER_SAID"
+qf_start_holding "$QF_TOOLS_DIR\\qf-probe.exe" hold-file "$target\\moxalo.exe" 3600
+qf_expect_eq "seeded: moxalo.exe held" holding "$QF_HOLDER_SAID"
 msiexec /x "$msi_dir\\new.msi" /qn
-adv_stop_holder
+qf_stop_holder
 qf_expect_eq "msiexec exit code" 1603 "$MSI_EXIT"
 qf_expect_contains "log: why" "holds a file in use" "$MSI_LOG"
 qf_expect_eq "installed files" "$payload_files" "$(qf_files "$target")"
@@ -215,10 +215,10 @@ clean
 
 qf_case "a file of the earlier installation held open: 1603, rolled back"
 qf_seed_target "$target"
-adv_start_holding "$QF_TOOLS_DIR\\qf-probe.exe" hold-file "$target\\moxalo.exe" 3600
-qf_expect_eq "seeded: moxalo.exe held" holding "$ADV_HOLDER_SAID"
+qf_start_holding "$QF_TOOLS_DIR\\qf-probe.exe" hold-file "$target\\moxalo.exe" 3600
+qf_expect_eq "seeded: moxalo.exe held" holding "$QF_HOLDER_SAID"
 refused ""
-adv_stop_holder
+qf_stop_holder
 clean
 
 qf_case "a newer package over an older one: one msiexec /i, one entry"

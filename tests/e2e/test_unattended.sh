@@ -73,16 +73,14 @@ qf_case "a file held open in the target: nothing deleted"
 qf_reset
 qf_seed_target 'C:\Q'
 earlier=$(cd "$(qf_unix_path 'C:\Q')" && find . -printf '%p|%s\n' | LC_ALL=C sort)
-hold_log="$QF_BUILD_DIR/wine/hold.log"
-wine "$QF_TOOLS_DIR\\qf-probe.exe" hold-file 'C:\Q\old\stale.dll' 30 >"$hold_log" 2>/dev/null &
-holder=$!
-for _ in $(seq 50); do grep -q holding "$hold_log" 2>/dev/null && break; sleep 0.2; done
+qf_start_holding "$QF_TOOLS_DIR\\qf-probe.exe" hold-file 'C:\Q\old\stale.dll' 3600
+qf_expect_eq "seeded: stale.dll held" holding "$QF_HOLDER_SAID"
 qf_start_setup --silent '--path=C:\Q'
 expect_box "Quillfern Setup" "Clearing of target directory failed. Quillfern is likely running or a file permission issue is occurring.\\nCheck Task Manager's Processes tab for instances of moxalo.exe, close them and try again."
 qf_wait_setup
 qf_expect_eq "exit code" 2 "$QF_EXIT"
 qf_expect_eq "the earlier installation whole" "$earlier" "$(cd "$(qf_unix_path 'C:\Q')" && find . -printf '%p|%s\n' | LC_ALL=C sort)"
-kill "$holder" 2>/dev/null; wait "$holder" 2>/dev/null
+qf_stop_holder
 
 for target in 'C:\windows' 'C:\' 'C:\setup' 'C:\setup\Quillfern' '.' 'C:\users'; do
     qf_case "refuses $target"

@@ -162,7 +162,7 @@ nothing_installed
 # --- the picture the demo keeps ------------------------------------------------------
 qf_case "a screenshot of the window, cropped to it"
 qf_reset
-picture="$QF_BUILD_DIR/wine/setup-window.png"
+picture="$QF_TEST_HOME/setup-window.png"
 rm -f "$picture"
 qf_window_screenshot "$QF_SETUP_DIR\\quillfern-setup.exe" "$QF_TOOLS_DIR\\qf-probe.exe" "$picture"
 qf_expect_eq "screenshot made" 0 "$?"
