@@ -121,13 +121,15 @@ adv_registry_dump() {
 # every message box it shows. ADV_EXIT: its exit code; ADV_BOXES: one
 # "caption|text" line per box, in order. The probe starts the program inside
 # Wine and answers its boxes there, no Wine start but the program's; it ends
-# a program that hangs after 90 seconds (no exit code then, which matches no
+# a program that hangs after 240 seconds (no exit code then, which matches no
 # expectation), within the limit of the probe's own start; both grow with
-# QF_WINE_TIME_SCALE on a slower machine.
+# QF_WINE_TIME_SCALE on a slower machine. The limit is for a hang, not for
+# speed: an install of 2,000 files over 2,000 took 380-540 s in the emulated
+# machine, where an earlier limit of 90 (450 s there) cut it off.
 adv_run_setup() {
     local output
     output=$(cd "$(qf_unix_path "$QF_SETUP_DIR")" &&
-        QF_WINE_LIMIT=120 qf_probe_run run-answering $((90 * ${QF_WINE_TIME_SCALE:-1})) \
+        QF_WINE_LIMIT=270 qf_probe_run run-answering $((240 * ${QF_WINE_TIME_SCALE:-1})) \
             "$QF_SETUP_DIR\\quillfern-setup.exe" "$@" 2>/dev/null | tr -d '\r')
     ADV_EXIT=$(sed -n 's/^exit=//p' <<<"$output")
     [ -n "$ADV_EXIT" ] || ADV_EXIT="no exit code: $(tail -n 1 <<<"$output")"
