@@ -44,14 +44,14 @@ qf_windows_tests() {
     fi
     echo "=== the Wine tests in an emulated Debian machine: ${reason:-QF_WINE_VM=1 asks for it}"
     # Wine there starts programs several times slower: every time limit grows
-    # with it. The machine's own limit, 75 minutes, ends a run that hangs
+    # with it. The machine's own limit, 78 minutes, ends a run that hangs
     # while a CI run of 90 minutes, the Windows build and the image's making
     # (about 10 minutes together) before it, can still report it; the tests
     # there take about 65 minutes on two cores. The prefixes live on the machine's own disk, where Wine makes
     # and uses them several times faster than through the shared folder.
     (
         export QF_WINE_TIME_SCALE=${QF_WINE_TIME_SCALE:-5} QF_VM_LOCAL=build/windows-tests/wine
-        qf_vm_run "$PWD" "${QF_WINE_VM_LIMIT:-4500}" \
+        qf_vm_run "$PWD" "${QF_WINE_VM_LIMIT:-4700}" \
             "$(printf '%q ' ctest "${ctest_options[@]}" --output-junit "$junit-wine.xml" -L wine)"
     )
     python3 scripts/lib/count_cases.py "$junit.xml" "$junit-wine.xml" >"$run/windows-tests.count"
