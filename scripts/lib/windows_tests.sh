@@ -47,8 +47,9 @@ qf_windows_tests() {
     # with it. The machine's own limit, 78 minutes, ends a run that hangs
     # while a CI run of 90 minutes, the Windows build and the image's making
     # (about 10 minutes together) before it, can still report it; the tests
-    # there take about 65 minutes on two cores. The prefixes live on the machine's own disk, where Wine makes
-    # and uses them several times faster than through the shared folder.
+    # there take 65 to 75 minutes on two cores. The prefixes live on the
+    # machine's own disk, where Wine makes and uses them several times faster
+    # than through the shared folder.
     (
         export QF_WINE_TIME_SCALE=${QF_WINE_TIME_SCALE:-5} QF_VM_LOCAL=build/windows-tests/wine
         qf_vm_run "$PWD" "${QF_WINE_VM_LIMIT:-4700}" \
