@@ -15,12 +15,17 @@ root=$PWD
 source scripts/lib/machine.sh
 qf_choose_wine_machine "the demo"
 
-echo "=== building"
-cmake --preset windows >/dev/null
-cmake --build --preset windows
-# The probe reads links and registry values back inside the prefix.
-cmake --preset windows-tests >/dev/null
-cmake --build --preset windows-tests --target qf-probe
+# Built once, here: in the emulated machine the same script finds the build
+# done (QF_DEMO_BUILT=1). A second build there, over the shared folder and
+# against the host's clock, would only warn of clock skew and redo nothing.
+if [ "${QF_DEMO_BUILT:-0}" != 1 ]; then
+    echo "=== building"
+    cmake --preset windows >/dev/null
+    cmake --build --preset windows
+    # The probe reads links and registry values back inside the prefix.
+    cmake --preset windows-tests >/dev/null
+    cmake --build --preset windows-tests --target qf-probe
+fi
 
 if [ "$QF_WINE_IN_VM" -eq 1 ]; then
     source scripts/lib/wine_vm.sh
@@ -28,7 +33,7 @@ if [ "$QF_WINE_IN_VM" -eq 1 ]; then
     qf_vm_image
     # The same script there, on the same tree: its build is done, and Wine
     # starts programs several times slower, so every time limit grows.
-    qf_vm_run "$root" 1800 "QF_WINE_VM=0 QF_WINE_TIME_SCALE=5 ./scripts/demo.sh"
+    qf_vm_run "$root" 1800 "QF_WINE_VM=0 QF_DEMO_BUILT=1 QF_WINE_TIME_SCALE=5 ./scripts/demo.sh"
     exit
 fi
 

@@ -28,6 +28,8 @@ source scripts/lib/windows_tests.sh
 run=build/test-run
 rm -rf "$run"
 mkdir -p "$run" build/reliability
+# The Wine scripts leave what each cost in $run/costs (tests/e2e/lib.sh).
+export QF_TEST_RUN="$PWD/$run"
 rm -f build/reliability/*.txt build/reliability/table.md
 
 # layer NAME COMMAND...: runs one layer, keeping its time; the command leaves
@@ -135,6 +137,10 @@ git diff --quiet HEAD 2>/dev/null || commit+=" with uncommitted changes"
 echo "$commit" >build/reliability/commit
 
 started=$(date +%s)
+# Where the Wine tests run; an emulated machine's image is made from now on,
+# beside everything else.
+qf_wine_tests_place
+qf_wine_vm_image_start "$run"
 # The Windows side in the background: the build, then the Wine tests, which
 # mostly wait on Wine and the display while the native layers use the CPU.
 (
@@ -175,6 +181,10 @@ for file in native fuzz valgrind windows-tests; do
     [ -f "$run/$file.count" ] || { echo "$file: no result" >&2; failed=$((failed + 1)); }
 done
 printf '%-40s %4ss\n' "whole run" "$(($(date +%s) - started))"
+if [ -d "$run/costs" ]; then
+    echo
+    python3 scripts/lib/cost_table.py "$run/costs" 10
+fi
 if [ -f "$run/wine-skipped" ]; then
     echo
     echo "The Wine tests did not run: $(cat "$run/wine-skipped")"

@@ -10,6 +10,53 @@
 # reason, or as failed with QF_REQUIRE_WINE=1 (a release, or any machine that
 # must check everything).
 
+# qf_wine_tests_place: where the Wine tests run, in QF_WINE_PLACE: "here",
+# "vm" (the emulated machine) or "none" (then QF_WINE_NONE_REASON says why).
+qf_wine_tests_place() {
+    QF_WINE_PLACE=here QF_WINE_NONE_REASON=""
+    qf_machine_runs_wine && [ "${QF_WINE_VM:-}" != 1 ] && return 0
+    local reason=$QF_NO_WINE_REASON
+    QF_WINE_PLACE=none
+    if [ "${QF_WINE_VM:-}" = 0 ]; then
+        QF_WINE_NONE_REASON="$reason QF_WINE_VM=0 refuses the emulated machine that would run them."
+    elif [ "${QF_WINE_VM:-}" != 1 ] && [ "$QF_NO_WINE_KERNEL" != 1 ]; then
+        # Wine is missing or broken here: that is for its installation to
+        # mend, not for a machine that would hide it.
+        QF_WINE_NONE_REASON="$reason QF_WINE_VM=1 runs them in an emulated machine instead."
+    else
+        QF_WINE_PLACE=vm
+    fi
+}
+
+# qf_wine_vm_image_start RUN_DIR: where the Wine tests run in the emulated
+# machine, starts making its image at once, in the background, beside the
+# Windows build (on a clean clone it takes minutes, mostly downloads);
+# qf_windows_tests waits for it. Call qf_wine_tests_place first.
+qf_wine_vm_image_start() {
+    local run=$1
+    [ "$QF_WINE_PLACE" = vm ] || return 0
+    rm -f "$run/wine-vm-image.status"
+    (
+        status=0
+        qf_vm_image >"$run/wine-vm-image.log" 2>&1 || status=$?
+        echo "$status" >"$run/wine-vm-image.status"
+    ) &
+}
+
+# _qf_wine_vm_image_wait RUN_DIR: the image's making, as started above (or
+# made now, where nobody started it); its output, and whether it worked.
+_qf_wine_vm_image_wait() {
+    local run=$1 status
+    if [ ! -f "$run/wine-vm-image.log" ]; then
+        qf_vm_image
+        return
+    fi
+    until [ -f "$run/wine-vm-image.status" ]; do sleep 2; done
+    cat "$run/wine-vm-image.log"
+    read -r status <"$run/wine-vm-image.status"
+    [ "$status" = 0 ]
+}
+
 # qf_windows_tests RUN_DIR: runs the windows-tests preset's tests and leaves
 # "PASSED FAILED [SKIPPED]" in RUN_DIR/windows-tests.count; the reason the
 # Wine tests did not run, if they did not, in RUN_DIR/wine-skipped.
@@ -18,43 +65,43 @@ qf_windows_tests() {
     junit="$(cd "$run" && pwd)/windows-tests"
     local ctest_options=(--preset windows-tests --test-output-size-passed 4000000
         --test-output-size-failed 4000000 -j5)
-    local here=0
-    qf_machine_runs_wine && here=1
-    if [ "$here" -eq 1 ] && [ "${QF_WINE_VM:-}" != 1 ]; then
+    [ -n "${QF_WINE_PLACE:-}" ] || qf_wine_tests_place
+    if [ "$QF_WINE_PLACE" = here ]; then
         ctest "${ctest_options[@]}" --output-junit "$junit.xml"
         python3 scripts/lib/count_cases.py "$junit.xml" >"$run/windows-tests.count"
         return
     fi
-    ctest "${ctest_options[@]}" --output-junit "$junit.xml" -LE wine
-    local reason=$QF_NO_WINE_REASON
-    if [ "${QF_WINE_VM:-}" = 0 ]; then
-        qf_wine_tests_skipped "$run" "$junit.xml" "$reason QF_WINE_VM=0 refuses the emulated machine that would run them."
+    if [ "$QF_WINE_PLACE" = none ]; then
+        ctest "${ctest_options[@]}" --output-junit "$junit.xml" -LE wine
+        qf_wine_tests_skipped "$run" "$junit.xml" "$QF_WINE_NONE_REASON"
         return
     fi
-    if [ "${QF_WINE_VM:-}" != 1 ] && [ "$QF_NO_WINE_KERNEL" != 1 ]; then
-        # Wine is missing or broken here: that is for its installation to
-        # mend, not for a machine that would hide it.
-        qf_wine_tests_skipped "$run" "$junit.xml" "$reason QF_WINE_VM=1 runs them in an emulated machine instead."
-        return
-    fi
-    if ! qf_vm_image; then
+    # The checks of the executable need no Wine: they run here, beside the
+    # emulated machine, instead of before it.
+    ctest "${ctest_options[@]}" --output-junit "$junit.xml" -LE wine >"$run/windows-checks.log" 2>&1 &
+    local checks=$!
+    if ! _qf_wine_vm_image_wait "$run"; then
+        wait "$checks"
+        cat "$run/windows-checks.log"
         qf_wine_tests_skipped "$run" "$junit.xml" \
-            "The emulated machine that would run them could not be made (see above).${reason:+ $reason}"
+            "The emulated machine that would run them could not be made (see above).${QF_NO_WINE_REASON:+ $QF_NO_WINE_REASON}"
         return
     fi
-    echo "=== the Wine tests in an emulated Debian machine: ${reason:-QF_WINE_VM=1 asks for it}"
+    echo "=== the Wine tests in an emulated Debian machine: ${QF_NO_WINE_REASON:-QF_WINE_VM=1 asks for it}"
     # Wine there starts programs several times slower: every time limit grows
     # with it. The machine's own limit, 78 minutes, ends a run that hangs
     # while a CI run of 90 minutes, the Windows build and the image's making
-    # (about 10 minutes together) before it, can still report it; the tests
-    # there take 65 to 75 minutes on two cores. The prefixes live on the
-    # machine's own disk, where Wine makes and uses them several times faster
-    # than through the shared folder.
+    # (about 10 minutes together) before it, can still report it. The
+    # prefixes live on the machine's own disk, where Wine makes and uses them
+    # several times faster than through the shared folder.
     (
         export QF_WINE_TIME_SCALE=${QF_WINE_TIME_SCALE:-5} QF_VM_LOCAL=build/windows-tests/wine
         qf_vm_run "$PWD" "${QF_WINE_VM_LIMIT:-4700}" \
             "$(printf '%q ' ctest "${ctest_options[@]}" --output-junit "$junit-wine.xml" -L wine)"
     )
+    wait "$checks"
+    echo "=== the checks of the executable, beside the emulated machine"
+    cat "$run/windows-checks.log"
     python3 scripts/lib/count_cases.py "$junit.xml" "$junit-wine.xml" >"$run/windows-tests.count"
 }
 

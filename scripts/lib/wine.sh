@@ -81,6 +81,33 @@ qf_wine_stop() {
     fi
 }
 
+# --- one session for many scripts -------------------------------------------
+# The end-to-end scripts of one prefix share one Wine session for the whole
+# test layer: its display, its Wine server with Wine's own services, and the
+# probe that answers their questions start once (tests/e2e/wine_session.sh,
+# a CTest fixture) and end once, instead of once for each script: on an
+# emulated machine a session's start costs more than most cases. The
+# session is written down in HOME/session as "display=", "xvfb=" and
+# "serve=" lines (the serving probe's wrapper process).
+
+# qf_session_read: zero when this prefix has a session whose display runs;
+# its display in QF_SESSION_DISPLAY, its serving probe in QF_SESSION_SERVE
+# (which may have been ended since: a hung program's end takes the whole
+# prefix's processes with it).
+qf_session_read() {
+    local key value xvfb=""
+    QF_SESSION_DISPLAY="" QF_SESSION_SERVE=""
+    [ -f "$HOME/session" ] || return 1
+    while IFS='=' read -r key value; do
+        case $key in
+            display) QF_SESSION_DISPLAY=$value ;;
+            xvfb) xvfb=$value ;;
+            serve) QF_SESSION_SERVE=$value ;;
+        esac
+    done <"$HOME/session"
+    [ -n "$xvfb" ] && [ -n "$QF_SESSION_DISPLAY" ] && kill -0 "$xvfb" 2>/dev/null
+}
+
 # qf_prefix_boot: makes the prefix once. The program deletes folders, so the
 # Z: drive (the host's root) is removed and the user folders become real
 # folders inside the prefix instead of links to HOME. Every step is checked:
@@ -98,12 +125,15 @@ qf_prefix_boot() {
         # load a first boot of a prefix has failed now and then (a 64-bit
         # one with "could not load kernel32.dll"), and the same boot worked
         # at once afterwards: a failed boot is made anew once, from nothing.
+        # Callers run under errexit (the demo does): nothing here may end
+        # them on the way to the retry, and a failed boot may leave no
+        # server to end ("wineserver -k" then fails).
         local tries
         for tries in 1 2; do
             rm -rf "${QF_PREFIX:?}"
             qf_boot_step "wineboot" env QF_WINE_LIMIT=300 wine wineboot -i && break
-            wineserver -k >/dev/null 2>&1
-            timeout 60 wineserver -w >/dev/null 2>&1
+            wineserver -k >/dev/null 2>&1 || true
+            timeout 60 wineserver -w >/dev/null 2>&1 || true
             [ "$tries" -eq 1 ] || return 1
             echo "qf_prefix_boot: making the prefix anew, once" >&2
         done

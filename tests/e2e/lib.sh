@@ -27,31 +27,109 @@ QF_PROBE_STDERR=/dev/null # the last probe run's error output; set by qf_e2e_sta
 QF_SETUP_DIR='C:\setup'      # the current directory: payload, font, setup program
 QF_TOOLS_DIR='C:\qf-tools'   # the probe
 
-# qf_e2e_start: the prefix of this architecture (QF_WINE_ARCH, win32 unless
-# set), a display, the probe, Windows 10 and a reset prefix. A step that fails
-# ends the script at once, as a failed case: no case runs on a broken prefix.
-qf_e2e_start() {
+# qf_e2e_home: the prefix's own folder in QF_TEST_HOME (Wine's prefix, HOME,
+# the test's scratch files; no test running beside this one uses it, unlike
+# the rest of build/wine), and the Wine environment for it.
+qf_e2e_home() {
     QF_WINE_ARCH=${QF_WINE_ARCH:-win32}
-    # The prefix's own folder (Wine's prefix, HOME, the test's scratch files):
-    # no test running beside this one uses it, unlike the rest of build/wine.
     QF_TEST_HOME="$QF_BUILD_DIR/wine/${QF_WINE_PREFIX:-e2e-$QF_WINE_ARCH}"
+    qf_wine_env "$QF_TEST_HOME" "$QF_WINE_ARCH"
+}
+
+# qf_e2e_start: the prefix of this architecture (QF_WINE_ARCH, win32 unless
+# set), a display, the probe, Windows 10 and a reset prefix: the layer's
+# session where one runs (tests/e2e/wine_session.sh), else the script's own.
+# A step that fails ends the script at once, as a failed case: no case runs
+# on a broken prefix.
+QF_IN_SESSION=0
+qf_e2e_start() {
+    qf_e2e_home || qf_abort "no Wine environment"
     local home=$QF_TEST_HOME
-    qf_wine_env "$home" "$QF_WINE_ARCH" || qf_abort "no Wine environment"
-    trap qf_e2e_finish EXIT
-    qf_xvfb_start || qf_abort "no display"
-    qf_prefix_boot || qf_abort "the Wine prefix could not be made"
     QF_PROBE_FAILURES="$home/probe-failures"
     QF_PROBE_STDERR="$home/probe-stderr"
     QF_WINE_TIMEOUTS="$home/wine-timeouts"
     : >"$QF_PROBE_FAILURES"
     : >"$QF_WINE_TIMEOUTS"
-    mkdir -p "$(qf_unix_path "$QF_TOOLS_DIR")" &&
-        cp "$QF_PROBE" "$(qf_unix_path "$QF_TOOLS_DIR")/qf-probe.exe" || qf_abort "the probe could not be copied"
-    qf_set_windows_version win10 || qf_abort "the Windows version could not be set"
+    if qf_session_read; then
+        QF_IN_SESSION=1
+        export DISPLAY=$QF_SESSION_DISPLAY
+    fi
+    qf_cost_start
+    trap qf_e2e_finish EXIT
+    [ "$QF_IN_SESSION" = 1 ] || qf_xvfb_start || qf_abort "no display"
+    qf_prefix_boot || qf_abort "the Wine prefix could not be made"
+    qf_copy_probe || qf_abort "the probe could not be copied"
     if [ "${QF_PROBE_SERVER:-1}" != 0 ]; then
         qf_probe_serve_start || echo "the probe does not serve: every question starts one" >&2
     fi
+    qf_set_windows_version win10 || qf_abort "the Windows version could not be set"
     qf_reset || qf_abort "the prefix could not be reset"
+}
+
+# qf_copy_probe: the probe into the prefix. Not over the copy that a session's
+# probe runs from: Wine maps a program's file, and a file rewritten under a
+# running program crashes it.
+qf_copy_probe() {
+    local copy
+    copy="$(qf_unix_path "$QF_TOOLS_DIR")/qf-probe.exe"
+    cmp -s "$QF_PROBE" "$copy" && return 0
+    mkdir -p "${copy%/*}" && cp "$QF_PROBE" "$copy.new" && mv -f "$copy.new" "$copy"
+}
+
+# qf_session_start: the layer's session of this prefix (the fixture's start):
+# the prefix made, a display and the serving probe, written down for the
+# scripts. An earlier session of the prefix is ended first.
+qf_session_start() {
+    qf_e2e_home || return 1
+    qf_session_end
+    QF_PROBE_STDERR="$QF_TEST_HOME/session-probe.log"
+    qf_xvfb_start || return 1
+    qf_prefix_from_booted && qf_prefix_boot && qf_copy_probe && qf_probe_serve_start detached || {
+        qf_wine_stop
+        return 1
+    }
+    printf 'display=%s\nxvfb=%s\nserve=%s\n' "$DISPLAY" "$QF_XVFB_PID" "$QF_PROBE_SERVE_PID" \
+        >"$QF_TEST_HOME/session"
+}
+
+# qf_prefix_from_booted: a prefix not made yet is copied from the
+# architecture's booted prefix (build/wine/booted-ARCH), which the first
+# session of that architecture boots, once: a boot costs far more than a
+# copy, and the two prefixes of an architecture start side by side.
+qf_prefix_from_booted() {
+    [ ! -f "$QF_PREFIX/.qf-ready" ] || return 0
+    local booted="$QF_BUILD_DIR/wine/booted-$QF_WINE_ARCH"
+    (
+        exec 9>"$QF_BUILD_DIR/wine/booted-$QF_WINE_ARCH.lock"
+        flock 9 || exit 1
+        if [ ! -f "$booted/prefix/.qf-ready" ]; then
+            qf_wine_env "$booted" "$QF_WINE_ARCH" && qf_prefix_boot || exit 1
+            # Its server ends before it is copied: a copy of a registry that
+            # is still being written is not one.
+            wineserver -k >/dev/null 2>&1 || true
+            timeout 120 wineserver -w >/dev/null 2>&1 || true
+        fi
+        rm -rf "${QF_PREFIX:?}" "$QF_PREFIX.copy" &&
+            cp -a "$booted/prefix" "$QF_PREFIX.copy" && mv "$QF_PREFIX.copy" "$QF_PREFIX"
+    )
+}
+
+# qf_session_end: ends the prefix's session (the fixture's end), if it runs,
+# with every Wine process of the prefix.
+qf_session_end() {
+    local xvfb=""
+    [ -f "$HOME/session" ] || return 0
+    xvfb=$(sed -n 's/^xvfb=//p' "$HOME/session")
+    rm -f "$HOME/session"
+    wineserver -k >/dev/null 2>&1 || true
+    timeout 60 wineserver -w >/dev/null 2>&1 || true
+    [ -n "$xvfb" ] || return 0
+    kill "$xvfb" 2>/dev/null || return 0
+    local waited=0
+    while kill -0 "$xvfb" 2>/dev/null && [ "$waited" -lt 100 ]; do
+        sleep 0.1
+        waited=$((waited + 1))
+    done
 }
 
 # qf_start_holding PROGRAM ARGS...: a Windows program that holds something
@@ -89,18 +167,155 @@ qf_abort() {
     exit 1
 }
 
-# qf_e2e_finish: ends the prefix's processes and the display, then the
-# verdict (cases_lib.sh).
+# qf_e2e_finish: ends the programs the script started (in a session) or the
+# prefix's processes and the display (without one), then the verdict
+# (cases_lib.sh).
 qf_e2e_finish() {
     local status=$?
-    qf_wine_stop
+    local prefix_cpu
+    prefix_cpu=$(qf_prefix_cpu)
+    if [ "$QF_IN_SESSION" = 1 ] && qf_probe_serving; then
+        qf_end_script_programs
+    else
+        # A session whose probe was ended (a hung program ends the prefix's
+        # processes) keeps its display; the next script starts a probe again.
+        qf_wine_stop
+    fi
     if [ -s "$QF_PROBE_FAILURES" ]; then
         qf_fail "a probe read failed after the last check: $(tr '\n' ';' <"$QF_PROBE_FAILURES")"
     fi
     [ "$QF_PROBE_FAILURES" = /dev/null ] || rm -f "$QF_PROBE_FAILURES" "$QF_PROBE_STDERR"
     qf_timeouts_fail
     [ "$QF_WINE_TIMEOUTS" = /dev/null ] || rm -f "$QF_WINE_TIMEOUTS"
+    qf_cost_write "$prefix_cpu"
     qf_cases_finish "$status"
+}
+
+# qf_wine_programs: "PID NAME" of each Wine process of this prefix (its
+# environment names the prefix; Wine names a process after its program).
+qf_wine_programs() {
+    local environ pid stat
+    for environ in $(grep -l -z -x -F "WINEPREFIX=$QF_PREFIX" /proc/[0-9]*/environ 2>/dev/null); do
+        pid=${environ#/proc/}
+        pid=${pid%/environ}
+        read -r stat <"/proc/$pid/stat" 2>/dev/null || continue
+        stat=${stat#*(}
+        printf '%s %s\n' "$pid" "${stat%)*}"
+    done
+}
+
+# qf_end_script_programs: ends what the script left running in the session,
+# as the end of its own session would have: every program of the prefix but
+# the Wine server, Wine's own services and desktop, and the serving probe
+# (with the wrapper and time limit it runs under).
+qf_end_script_programs() {
+    local pid name probe_chain=" " ended=0 ancestor
+    # The serving probe is the one process below its wrapper.
+    while read -r pid name; do
+        ancestor=$pid
+        while [ "$ancestor" -gt 1 ] && [ "$ancestor" != "$QF_PROBE_SERVE_PID" ]; do
+            read -r ancestor <"/proc/$ancestor/stat" 2>/dev/null || break
+            ancestor=${ancestor##*) }
+            ancestor=${ancestor#* }
+            ancestor=${ancestor%% *}
+        done
+        [ "$ancestor" = "$QF_PROBE_SERVE_PID" ] && probe_chain+="$pid "
+    done < <(qf_wine_programs)
+    while read -r pid name; do
+        case "$probe_chain" in *" $pid "*) continue ;; esac
+        case "$name" in
+            wineserver | Xvfb | services.exe | winedevice.exe | plugplay.exe | explorer.exe | \
+                svchost.exe | rpcss.exe) continue ;;
+        esac
+        kill -KILL "$pid" 2>/dev/null && ended=$((ended + 1))
+    done < <(qf_wine_programs)
+    [ "$ended" -eq 0 ] || echo "ended $ended program(s) the script left running" >&2
+}
+
+# --- what a script costs -------------------------------------------------------
+# Each script leaves one line in the test run's costs folder (build/test-run/
+# costs, or the build folder's own when CTest runs it alone), from which the
+# test run prints its costliest scripts: what to make cheaper is chosen from
+# these figures, not guessed.
+#   script|wall s|CPU s of the script and what it waited for|CPU s of the
+#   wineserver|CPU s of the prefix's other Wine processes still running at
+#   the end (the session's services, the probe that serves)|Wine starts|
+#   questions asked of the serving probe|bytes of large answers (registry
+#   dumps, listings) that came through the shell
+QF_COST_STARTED="" # SECONDS when the script began
+QF_COST_PREFIX_CPU="0 0" # the session's CPU when the script began
+QF_MOVED=/dev/null
+qf_cost_start() {
+    QF_COST_STARTED=$SECONDS
+    QF_COST_PREFIX_CPU=$(qf_prefix_cpu)
+    export QF_WINE_STARTS="$QF_TEST_HOME/wine-starts" QF_MOVED="$QF_TEST_HOME/moved"
+    : >"$QF_WINE_STARTS"
+    : >"$QF_MOVED"
+}
+
+# qf_prefix_cpu: "WINESERVER OTHERS", the CPU seconds of the prefix's Wine
+# processes that still run and that the script never waits for: the
+# wineserver, and the session's own programs that Wine starts beside it
+# (services, the desktop, device drivers). What the script started itself is
+# counted with the script once it has ended.
+qf_prefix_cpu() {
+    local environ pid stat fields server=0 others=0 ticks ancestor
+    ticks=$(getconf CLK_TCK 2>/dev/null) || ticks=100
+    for environ in $(grep -l -z -x -F "WINEPREFIX=$QF_PREFIX" /proc/[0-9]*/environ 2>/dev/null); do
+        pid=${environ#/proc/}
+        pid=${pid%/environ}
+        read -r stat <"/proc/$pid/stat" 2>/dev/null || continue
+        # The fields after the name, which may hold blanks, in brackets:
+        # state, parent, ..., user time (11), system time (12).
+        read -ra fields <<<"${stat##*) }"
+        ancestor=${fields[1]}
+        while [ "$ancestor" -gt 1 ] && [ "$ancestor" != "$$" ]; do
+            read -r ancestor <"/proc/$ancestor/stat" 2>/dev/null || break
+            ancestor=${ancestor##*) }
+            ancestor=${ancestor#* }
+            ancestor=${ancestor%% *}
+        done
+        [ "$ancestor" != "$$" ] || continue
+        case "$stat" in
+            *"(wineserver"*) server=$((server + fields[11] + fields[12])) ;;
+            *) others=$((others + fields[11] + fields[12])) ;;
+        esac
+    done
+    awk -v s="$server" -v o="$others" -v t="$ticks" 'BEGIN { printf "%.1f %.1f", s / t, o / t }'
+}
+
+# qf_cost_write "WINESERVER OTHERS": the script's line.
+qf_cost_write() {
+    local dir=${QF_TEST_RUN:-$QF_BUILD_DIR/test-run}/costs shell children starts=0 asked=0 moved=0 line
+    local name
+    name=$(basename "$0" .sh)
+    name="${name#test_}-$QF_WINE_ARCH"
+    [ -n "$QF_COST_STARTED" ] || return 0
+    mkdir -p "$dir" || return 0
+    { read -r shell; read -r children; } < <(times)
+    while read -r line; do
+        case "$line" in
+            "asked: "*) asked=$((asked + 1)) ;;
+            *) starts=$((starts + 1)) ;;
+        esac
+    done <"$QF_WINE_STARTS"
+    while read -r line; do moved=$((moved + line)); done <"$QF_MOVED"
+    awk -v name="$name" -v wall=$((SECONDS - QF_COST_STARTED)) -v times="$shell $children" \
+        -v prefix="$1" -v before="$QF_COST_PREFIX_CPU" -v starts="$starts" -v asked="$asked" -v moved="$moved" 'BEGIN {
+            n = split(times, t, " ")
+            for (i = 1; i <= n; i++) {
+                split(t[i], ms, /[ms]/)
+                cpu += ms[1] * 60 + ms[2]
+            }
+            # What the session used while the script ran: a process of it
+            # that ended meanwhile takes its share with it.
+            split(prefix, p, " ")
+            split(before, b, " ")
+            server = p[1] - b[1]; others = p[2] - b[2]
+            printf "%s|%d|%.1f|%.1f|%.1f|%d|%d|%d\n", name, wall, cpu, server > 0 ? server : 0,
+                others > 0 ? others : 0, starts, asked, moved
+        }' >"$dir/$name.cost"
+    rm -f "$QF_WINE_STARTS" "$QF_MOVED"
 }
 
 # qf_expect_file 'C:\path' / qf_expect_no_file 'C:\path'
@@ -143,8 +358,13 @@ qf_seed_target() {
     printf 'stale\n' >"$(qf_unix_path "$1")/old/stale.dll"
 }
 
-# qf_reg_delete 'HKCU\path': removes a key tree, if it is there.
-qf_reg_delete() { qf_reg delete "$1" /f >/dev/null 2>&1 || true; }
+# qf_reg_delete 'HKCU\path': removes a key tree, if it is there. The probe
+# does it (it sees the registry as the 32-bit setup program does): a reg.exe
+# started for each key costs seconds on a slow machine.
+qf_reg_delete() { qf_probe reg-delete "$1" >/dev/null || true; }
+
+# qf_set_windows_version VERSION: as scripts/lib/wine.sh's, through the probe.
+qf_set_windows_version() { qf_probe reg-set 'HKCU\Software\Wine|Version' "$1" >/dev/null; }
 
 # qf_reset: back to a prefix that never saw the setup program. The registry
 # is put back by one probe run (a Wine process start costs far more than the
@@ -196,27 +416,49 @@ qf_hidden_run() {
         tr -d '\r')
 }
 
-# qf_probe_serve_start: one probe that stays running and answers the
-# script's questions (serve.cpp), so that a question costs no Wine start.
-# Without it (QF_PROBE_SERVER=0, or it did not start, or it was ended) every
-# question starts a probe of its own.
+# qf_probe_serve_start [detached]: one probe that stays running and answers
+# the script's questions (serve.cpp), so that a question costs no Wine start:
+# the session's, where it still serves, else one of the script's own. Without
+# it (QF_PROBE_SERVER=0, or it did not start, or it was ended) every question
+# starts a probe of its own. "detached": the session's probe, which outlives
+# the script that starts it (a session of its own, nothing of CTest's open).
 QF_PROBE_SERVE=""
+QF_PROBE_SERVE_PID=""
 qf_probe_serve_start() {
-    local folder waited=0
-    folder=$(qf_unix_path "$QF_TOOLS_DIR\\serve")
+    local folder waited=0 said=""
+    folder=$(qf_unix_path "$QF_TOOLS_DIR\serve")
+    if [ "$QF_IN_SESSION" = 1 ] && [ -n "$QF_SESSION_SERVE" ] && kill -0 "$QF_SESSION_SERVE" 2>/dev/null; then
+        QF_PROBE_SERVE=$folder QF_PROBE_SERVE_PID=$QF_SESSION_SERVE
+        return 0
+    fi
     rm -rf "$folder" && mkdir -p "$folder" || return 1
-    # It lives as long as the script; each question has a limit of its own.
-    QF_WINE_LIMIT=3600 wine "$QF_TOOLS_DIR\\qf-probe.exe" serve "$QF_TOOLS_DIR\\serve" \
-        >"$folder.log" 2>"$QF_PROBE_STDERR" &
+    if [ "${1:-}" = detached ] || [ "$QF_IN_SESSION" = 1 ]; then
+        # It lives as long as the layer; each question has a limit of its own.
+        QF_WINE_LIMIT=14400 setsid wine "$QF_TOOLS_DIR\qf-probe.exe" serve "$QF_TOOLS_DIR\serve" \
+            </dev/null >"$folder.log" 2>>"$QF_TEST_HOME/session-probe.log" &
+    else
+        # It lives as long as the script; each question has a limit of its own.
+        QF_WINE_LIMIT=3600 wine "$QF_TOOLS_DIR\qf-probe.exe" serve "$QF_TOOLS_DIR\serve" \
+            >"$folder.log" 2>"$QF_PROBE_STDERR" &
+    fi
     QF_PROBE_SERVE_PID=$!
-    while ! grep -q serving "$folder.log" 2>/dev/null; do
+    until [[ $said == *serving* ]]; do
         kill -0 "$QF_PROBE_SERVE_PID" 2>/dev/null && [ "$waited" -lt $((300 * ${QF_WINE_TIME_SCALE:-1})) ] ||
             return 1
         qf_nap 0.1
         waited=$((waited + 1))
+        IFS= read -r -d '' said <"$folder.log"
     done
     QF_PROBE_SERVE=$folder
+    # A session's probe started again by a script: the scripts after it use
+    # it too.
+    if [ "$QF_IN_SESSION" = 1 ]; then
+        sed -i "s/^serve=.*/serve=$QF_PROBE_SERVE_PID/" "$HOME/session"
+    fi
 }
+
+# qf_probe_serving: whether the probe that serves still runs.
+qf_probe_serving() { [ -n "$QF_PROBE_SERVE_PID" ] && kill -0 "$QF_PROBE_SERVE_PID" 2>/dev/null; }
 
 # qf_nap SECONDS: waits without starting a process. A script waits on the
 # probe hundreds of times a second; a "sleep" started for each wait costs a
@@ -253,7 +495,7 @@ qf_probe_ask() {
     # Counted beside the Wine starts (scripts/lib/bin/wine), as the start it saved.
     [ -z "${QF_WINE_STARTS:-}" ] || echo "asked: $*" >>"$QF_WINE_STARTS"
     until [ -e "$folder/answer" ]; do
-        kill -0 "$QF_PROBE_SERVE_PID" 2>/dev/null || return 125
+        qf_probe_serving || return 125
         if [ $((SECONDS - started)) -ge "$limit" ]; then
             wineserver -k >/dev/null 2>&1
             echo "no answer after $limit s, ended with the prefix's processes: qf-probe.exe $*" >>"$QF_WINE_TIMEOUTS"
@@ -261,9 +503,15 @@ qf_probe_ask() {
         fi
         qf_nap 0.02
     done
-    cat "$folder/answer"
-    local status
-    status=$(cat "$folder/status")
+    local answer="" status
+    # Read by the shell itself: a cat started for each of hundreds of answers
+    # costs a slow machine more than the read.
+    IFS= read -r -d '' answer <"$folder/answer"
+    printf '%s' "$answer"
+    # Large answers are counted, in bytes: they are what the shell carries.
+    local LC_ALL=C
+    [ "${#answer}" -lt 4096 ] || echo "${#answer}" >>"$QF_MOVED"
+    IFS= read -r status <"$folder/status"
     rm -f "$folder/answer" "$folder/status"
     return "$status"
 }

@@ -23,6 +23,7 @@ const Command kCommands[] = {
     {L"run-answering", ProbeRunAnswering},
     {L"reg-dump", ProbeRegistryDump},
     {L"reg-delete", ProbeRegistryDelete},
+    {L"reg-set", ProbeRegistrySet},
     {L"read-link", ProbeReadLink},
     {L"window", ProbeWindow},
     {L"station", ProbeStation},

@@ -26,6 +26,10 @@ int ProbeRegistryDump(int argc, wchar_t** argv);
 // (ROOT\PATH|NAME); "deleted N, absent N". Nonzero when one is refused.
 int ProbeRegistryDelete(int argc, wchar_t** argv);
 
+// reg-set ROOT\PATH|NAME TEXT: writes a REG_SZ value, creating the key;
+// prints "set". Nonzero when it is refused.
+int ProbeRegistrySet(int argc, wchar_t** argv);
+
 // hold-file PATH SECONDS [--share-read-write|--share-all]: holds the file
 // open for reading without sharing (or sharing all but its deletion, or
 // everything); prints "holding" once it is open.

@@ -9,6 +9,10 @@
 // process. ENTRY is ROOT\PATH (the key with everything below it) or
 // ROOT\PATH|NAME (one value). Creates nothing: a missing key or value is
 // already as wanted.
+//
+// reg-set ROOT\PATH|NAME TEXT: writes a REG_SZ value, creating the key where
+// it is missing, as "reg add ... /t REG_SZ /f" does, without a Wine start of
+// its own.
 #include <windows.h>
 
 #include <string>
@@ -156,4 +160,32 @@ int ProbeRegistryDelete(int argc, wchar_t** argv) {
     }
     PrintLine(L"deleted " + std::to_wstring(deleted) + L", absent " + std::to_wstring(absent));
     return refused ? 3 : 0;
+}
+
+// Exit codes: 0 written, 2 usage, 3 refused (its line says why).
+int ProbeRegistrySet(int argc, wchar_t** argv) {
+    if (argc != 3) return 2;
+    const std::wstring entry = argv[1];
+    const std::size_t rootEnd = entry.find(L'\\');
+    const std::size_t bar = entry.find(L'|');
+    if (rootEnd == std::wstring::npos || bar == std::wstring::npos || bar < rootEnd) return 2;
+    HKEY root = RootByName(entry.substr(0, rootEnd));
+    if (root == nullptr) return 2;
+    const std::wstring path = entry.substr(rootEnd + 1, bar - rootEnd - 1);
+    const std::wstring text = argv[2];
+    HKEY key = nullptr;
+    LONG result = RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                                  nullptr);
+    if (result == ERROR_SUCCESS) {
+        result = RegSetValueExW(key, entry.substr(bar + 1).c_str(), 0, REG_SZ,
+                                reinterpret_cast<const BYTE*>(text.c_str()),
+                                static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(key);
+    }
+    if (result != ERROR_SUCCESS) {
+        PrintLine(L"refused " + entry + L" (error " + std::to_wstring(result) + L")");
+        return 3;
+    }
+    PrintLine(L"set");
+    return 0;
 }

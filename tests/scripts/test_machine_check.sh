@@ -49,6 +49,8 @@ STANDIN
 # "broken" comes up but its command never reports, "unmade" cannot be made.
 cat >"$work/vm.sh" <<'STANDIN'
 qf_vm_image() {
+    sleep 1
+    echo "the image took a while" >&2
     echo "vm image" >>"$CTEST_LOG.vm"
     [ "$STANDIN_VM" != unmade ] || { echo "qf_vm_image: debootstrap failed" >&2; return 1; }
 }
@@ -73,11 +75,15 @@ layer() {
     LAYER_OUT=$(cd "$QF_SOURCE_DIR" && env -u QF_WINE_VM -u QF_REQUIRE_WINE -u QF_WINE_TIME_SCALE \
         PATH="$work/bin:$PATH" QF_WINE_LOADER="$loader" STANDIN_VM=runs "$@" \
         bash -c 'source scripts/lib/machine.sh; source scripts/lib/wine_vm.sh; source "$1"
-                 source scripts/lib/windows_tests.sh; qf_windows_tests "$0"' \
+                 source scripts/lib/windows_tests.sh
+                 if [ "${EARLY_IMAGE:-0}" = 1 ]; then qf_wine_tests_place; qf_wine_vm_image_start "$0"; fi
+                 qf_windows_tests "$0"' \
         "$work/run" "$work/vm.sh" 2>&1)
     LAYER_COUNT=$(cat "$work/run/windows-tests.count" 2>/dev/null)
+    # Sorted: the checks of the executable run beside the emulated machine.
     CTEST_RUNS=$(grep -v -e ' -N ' -e ' -N$' "$CTEST_LOG" 2>/dev/null |
-        sed -e 's/.* -LE wine$/-LE wine/' -e 's/.* -L wine$/-L wine/' -e 's/^--preset .*/every test/' | tr '\n' ' ')
+        sed -e 's/.* -LE wine$/-LE wine/' -e 's/.* -L wine$/-L wine/' -e 's/^--preset .*/every test/' |
+        LC_ALL=C sort | tr '\n' ' ')
     VM_USES=$(cat "$CTEST_LOG.vm" 2>/dev/null | tr '\n' ',')
 }
 reason() { cat "$work/run/wine-skipped" 2>/dev/null; }
@@ -87,10 +93,16 @@ what_to_do="Boot this machine with ia32_emulation=on, or use a machine whose ker
 qf_case "a kernel without 32-bit programs: the Wine tests in the emulated machine, their limits scaled"
 layer "$work/no-ia32-loader"
 qf_expect_eq "count: both runs' cases" "8 0" "$LAYER_COUNT"
-qf_expect_eq "runs: the checks here, the Wine tests there" "-LE wine -L wine " "$CTEST_RUNS"
+qf_expect_eq "runs: the checks here, the Wine tests there" "-L wine -LE wine " "$CTEST_RUNS"
 qf_expect_eq "the machine made, then run with the scale" "vm image,vm run 5," "$VM_USES"
 qf_expect_contains "says where and why" "the Wine tests in an emulated Debian machine: $kernel_reason" "$LAYER_OUT"
 qf_expect_eq "nothing skipped" "" "$(reason)"
+
+qf_case "the image made from the run's start, beside the build: the layer waits for it"
+layer "$work/no-ia32-loader" EARLY_IMAGE=1
+qf_expect_eq "count: both runs' cases" "8 0" "$LAYER_COUNT"
+qf_expect_eq "the machine made once, then run" "vm image,vm run 5," "$VM_USES"
+qf_expect_contains "the making's output shown" "the image took a while" "$LAYER_OUT"
 
 qf_case "the same with QF_WINE_VM=1"
 layer "$work/no-ia32-loader" QF_WINE_VM=1
@@ -136,7 +148,7 @@ qf_expect_eq "no reason kept" "" "$(reason)"
 qf_case "QF_WINE_VM=1 on a machine that runs Wine: the Wine tests in the emulated machine"
 layer "$work/loader" QF_WINE_VM=1 QF_WINE_TIME_SCALE=3
 qf_expect_eq "count: both runs' cases" "8 0" "$LAYER_COUNT"
-qf_expect_eq "runs: the checks here, the Wine tests there" "-LE wine -L wine " "$CTEST_RUNS"
+qf_expect_eq "runs: the checks here, the Wine tests there" "-L wine -LE wine " "$CTEST_RUNS"
 qf_expect_eq "the machine made, then run with the scale given" "vm image,vm run 3," "$VM_USES"
 
 qf_case "no 32-bit loader at all: skipped, with a reason of its own, no emulated machine"
