@@ -140,16 +140,18 @@ qf_session_end() {
 # same architecture.
 QF_HOLDER=""
 qf_start_holding() {
-    local log="$QF_TEST_HOME/holding.log" waited=0
+    local log="$QF_TEST_HOME/holding.log" waited=0 said=""
     rm -f "$log"
     QF_WINE_LIMIT=600 wine "$@" >"$log" 2>/dev/null &
     QF_HOLDER=$!
-    while ! grep -q -E 'holding|abandoned' "$log" 2>/dev/null && kill -0 "$QF_HOLDER" 2>/dev/null &&
+    while [[ $said != *holding* && $said != *abandoned* ]] && kill -0 "$QF_HOLDER" 2>/dev/null &&
         [ "$waited" -lt $((600 * ${QF_WINE_TIME_SCALE:-1})) ]; do
-        sleep 0.1
+        qf_nap 0.1
         waited=$((waited + 1))
+        IFS= read -r -d '' said <"$log"
     done
-    QF_HOLDER_SAID=$(tr -d '\r' <"$log")
+    QF_HOLDER_SAID=${said//$'\r'/}
+    while [[ $QF_HOLDER_SAID == *$'\n' ]]; do QF_HOLDER_SAID=${QF_HOLDER_SAID%$'\n'}; done
     rm -f "$log"
 }
 
@@ -424,30 +426,36 @@ qf_hidden_run() {
 # the script that starts it (a session of its own, nothing of CTest's open).
 QF_PROBE_SERVE=""
 QF_PROBE_SERVE_PID=""
+QF_ANSWERED_FD="" # the serving probe's standard output: a pipe it says "answered" on
 qf_probe_serve_start() {
     local folder waited=0 said=""
     folder=$(qf_unix_path "$QF_TOOLS_DIR\serve")
-    if [ "$QF_IN_SESSION" = 1 ] && [ -n "$QF_SESSION_SERVE" ] && kill -0 "$QF_SESSION_SERVE" 2>/dev/null; then
+    if [ "$QF_IN_SESSION" = 1 ] && [ -n "$QF_SESSION_SERVE" ] && kill -0 "$QF_SESSION_SERVE" 2>/dev/null &&
+        [ -p "$folder.pipe" ] && exec {QF_ANSWERED_FD}<>"$folder.pipe"; then
         QF_PROBE_SERVE=$folder QF_PROBE_SERVE_PID=$QF_SESSION_SERVE
         return 0
     fi
-    rm -rf "$folder" && mkdir -p "$folder" || return 1
+    rm -rf "$folder" "$folder.pipe" && mkdir -p "$folder" && mkfifo "$folder.pipe" || return 1
+    # Opened for reading and writing, by the probe and by the script: neither
+    # open waits for the other end, and the probe's writes never find the
+    # pipe without a reader.
+    exec {QF_ANSWERED_FD}<>"$folder.pipe" || return 1
     if [ "${1:-}" = detached ] || [ "$QF_IN_SESSION" = 1 ]; then
         # It lives as long as the layer; each question has a limit of its own.
         QF_WINE_LIMIT=14400 setsid wine "$QF_TOOLS_DIR\qf-probe.exe" serve "$QF_TOOLS_DIR\serve" \
-            </dev/null >"$folder.log" 2>>"$QF_TEST_HOME/session-probe.log" &
+            </dev/null 1<>"$folder.pipe" 2>>"$QF_TEST_HOME/session-probe.log" &
     else
         # It lives as long as the script; each question has a limit of its own.
         QF_WINE_LIMIT=3600 wine "$QF_TOOLS_DIR\qf-probe.exe" serve "$QF_TOOLS_DIR\serve" \
-            >"$folder.log" 2>"$QF_PROBE_STDERR" &
+            1<>"$folder.pipe" 2>"$QF_PROBE_STDERR" &
     fi
     QF_PROBE_SERVE_PID=$!
-    until [[ $said == *serving* ]]; do
+    until [ "$said" = serving ]; do
         kill -0 "$QF_PROBE_SERVE_PID" 2>/dev/null && [ "$waited" -lt $((300 * ${QF_WINE_TIME_SCALE:-1})) ] ||
             return 1
-        qf_nap 0.1
+        IFS= read -r -t 1 -u "$QF_ANSWERED_FD" said || said=""
+        said=${said%$'\r'}
         waited=$((waited + 1))
-        IFS= read -r -d '' said <"$folder.log"
     done
     QF_PROBE_SERVE=$folder
     # A session's probe started again by a script: the scripts after it use
@@ -491,6 +499,8 @@ qf_probe_ask() {
     case "$PWD/" in
         "$QF_PREFIX/drive_c/"*) cwd="C:${PWD#"$QF_PREFIX/drive_c"}" && cwd=${cwd//\//\\} ;;
     esac
+    # An "answered" left over from an answer found before it was said.
+    while read -r -t 0 -u "$QF_ANSWERED_FD"; do read -r -u "$QF_ANSWERED_FD" _; done
     printf '%s\n' "$cwd" "$@" >"$folder/request.tmp" && mv "$folder/request.tmp" "$folder/request"
     # Counted beside the Wine starts (scripts/lib/bin/wine), as the start it saved.
     [ -z "${QF_WINE_STARTS:-}" ] || echo "asked: $*" >>"$QF_WINE_STARTS"
@@ -501,7 +511,9 @@ qf_probe_ask() {
             echo "no answer after $limit s, ended with the prefix's processes: qf-probe.exe $*" >>"$QF_WINE_TIMEOUTS"
             return 124
         fi
-        qf_nap 0.02
+        # Woken by the probe's word; every second it looks whether the
+        # probe still runs and the limit has come.
+        read -r -t 1 -u "$QF_ANSWERED_FD" _ || true
     done
     local answer="" status
     # Read by the shell itself: a cat started for each of hundreds of answers

@@ -119,7 +119,10 @@ int ProbeRunAnswering(int argc, wchar_t** argv) {
     const DWORD started = GetTickCount();
     HWND answered = nullptr;
     int result = 0;
-    while (WaitForSingleObject(process.hProcess, 50) != WAIT_OBJECT_0) {
+    // Its end wakes the wait at once; a box is looked for five times a
+    // second, which a case does not notice and a slow machine does (each look
+    // lists every window through the Wine server).
+    while (WaitForSingleObject(process.hProcess, 200) != WAIT_OBJECT_0) {
         if (GetTickCount() - started > limitMs) {
             PrintLine(L"timeout");
             TerminateProcess(process.hProcess, 259);

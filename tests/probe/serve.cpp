@@ -8,6 +8,9 @@
 //   FOLDER\answer     what the sub-command printed, then renamed from
 //                     answer.tmp once complete; FOLDER\status holds its exit
 //                     code, written before the answer appears
+// and then the probe says "answered" on its standard output, which the tests
+// make a pipe: they wait on it instead of looking for the answer again and
+// again (on an emulated machine every look costs the programs under test).
 // The request "quit" ends the probe. Sub-commands that hold something for a
 // time (hold-file, hold-mutex) are not asked this way: they would hold up
 // every question after them.
@@ -121,5 +124,6 @@ int ProbeServe(int argc, wchar_t** argv) {
                          InFolder(folder, L"answer").c_str(), MOVEFILE_REPLACE_EXISTING)) {
             return 3;
         }
+        PrintLine(L"answered");
     }
 }
