@@ -13,7 +13,8 @@ chains of scripts share, that is what the whole run waits on.
 import pathlib
 import sys
 
-COLUMNS = ("wall s", "CPU s", "server", "session", "starts", "asked", "moved MB")
+COLUMNS = (("wall s", 6), ("CPU s", 7), ("server", 6), ("session", 7), ("starts", 6),
+           ("asked", 6), ("moved MB", 8))
 
 
 def read_costs(folder):
@@ -48,7 +49,7 @@ def main():
         return 0
     rows.sort(key=total_cpu, reverse=True)
     print(f"{'costliest Wine scripts (of ' + str(len(rows)) + ')':<34} "
-          + " ".join(f"{c:>{max(6, len(c))}}" for c in COLUMNS))
+          + " ".join(f"{title:>{width}}" for title, width in COLUMNS))
     for row in rows[:count]:
         print(format_row(row[0], row))
     sums = ("", sum(r[1] for r in rows), sum(r[2] for r in rows), sum(r[3] for r in rows),

@@ -314,8 +314,9 @@ qf_cost_write() {
             split(prefix, p, " ")
             split(before, b, " ")
             server = p[1] - b[1]; others = p[2] - b[2]
-            printf "%s|%d|%.1f|%.1f|%.1f|%d|%d|%d\n", name, wall, cpu, server > 0 ? server : 0,
-                others > 0 ? others : 0, starts, asked, moved
+            if (server < 0) server = 0
+            if (others < 0) others = 0
+            printf "%s|%d|%.1f|%.1f|%.1f|%d|%d|%d\n", name, wall, cpu, server, others, starts, asked, moved
         }' >"$dir/$name.cost"
     rm -f "$QF_WINE_STARTS" "$QF_MOVED"
 }
