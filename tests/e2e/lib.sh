@@ -89,7 +89,7 @@ qf_session_start() {
         return 1
     }
     printf 'display=%s\nxvfb=%s\nserve=%s\n' "$DISPLAY" "$QF_XVFB_PID" "$QF_PROBE_SERVE_PID" \
-        >"$QF_TEST_HOME/session"
+        >"$HOME/session"
 }
 
 # qf_prefix_from_booted: a prefix not made yet is copied from the
@@ -98,7 +98,7 @@ qf_session_start() {
 # copy, and the two prefixes of an architecture start side by side.
 qf_prefix_from_booted() {
     [ ! -f "$QF_PREFIX/.qf-ready" ] || return 0
-    local booted="$QF_BUILD_DIR/wine/booted-$QF_WINE_ARCH"
+    local booted="$QF_BUILD_DIR/wine/booted-$QF_WINE_ARCH" prefix=$QF_PREFIX
     (
         exec 9>"$QF_BUILD_DIR/wine/booted-$QF_WINE_ARCH.lock"
         flock 9 || exit 1
@@ -109,8 +109,8 @@ qf_prefix_from_booted() {
             wineserver -k >/dev/null 2>&1 || true
             timeout 120 wineserver -w >/dev/null 2>&1 || true
         fi
-        rm -rf "${QF_PREFIX:?}" "$QF_PREFIX.copy" &&
-            cp -a "$booted/prefix" "$QF_PREFIX.copy" && mv "$QF_PREFIX.copy" "$QF_PREFIX"
+        rm -rf "${prefix:?}" "$prefix.copy" && cp -a "$booted/prefix" "$prefix.copy" &&
+            mv "$prefix.copy" "$prefix"
     )
 }
 
@@ -207,13 +207,19 @@ qf_wine_programs() {
 }
 
 # qf_end_script_programs: ends what the script left running in the session,
-# as the end of its own session would have: every program of the prefix but
-# the Wine server, Wine's own services and desktop, and the serving probe
-# (with the wrapper and time limit it runs under).
+# as the end of its own session would have, and says what it was: every
+# process of the prefix but the Wine server, Wine's own services and desktop,
+# and the serving probe (with the wrapper and time limit it runs under).
 qf_end_script_programs() {
-    local pid name probe_chain=" " ended=0 ancestor
-    # The serving probe is the one process below its wrapper.
-    while read -r pid name; do
+    local pid name ancestor ended="" programs
+    mapfile -t programs < <(qf_wine_programs)
+    for pid in "${programs[@]}"; do
+        name=${pid#* }
+        pid=${pid%% *}
+        case "$name" in
+            wineserver* | Xvfb | services.exe | winedevice.exe | plugplay.exe | explorer.exe | \
+                svchost.exe | rpcss.exe) continue ;;
+        esac
         ancestor=$pid
         while [ "$ancestor" -gt 1 ] && [ "$ancestor" != "$QF_PROBE_SERVE_PID" ]; do
             read -r ancestor <"/proc/$ancestor/stat" 2>/dev/null || break
@@ -221,17 +227,11 @@ qf_end_script_programs() {
             ancestor=${ancestor#* }
             ancestor=${ancestor%% *}
         done
-        [ "$ancestor" = "$QF_PROBE_SERVE_PID" ] && probe_chain+="$pid "
-    done < <(qf_wine_programs)
-    while read -r pid name; do
-        case "$probe_chain" in *" $pid "*) continue ;; esac
-        case "$name" in
-            wineserver | Xvfb | services.exe | winedevice.exe | plugplay.exe | explorer.exe | \
-                svchost.exe | rpcss.exe) continue ;;
-        esac
-        kill -KILL "$pid" 2>/dev/null && ended=$((ended + 1))
-    done < <(qf_wine_programs)
-    [ "$ended" -eq 0 ] || echo "ended $ended program(s) the script left running" >&2
+        # The probe's own, or a process that ended while it was looked at.
+        [ "$ancestor" = "$QF_PROBE_SERVE_PID" ] || [ ! -e "/proc/$ancestor" ] && continue
+        kill -KILL "$pid" 2>/dev/null && ended+=" $name"
+    done
+    [ -z "$ended" ] || echo "ended what the script left running:$ended" >&2
 }
 
 # --- what a script costs -------------------------------------------------------
@@ -431,7 +431,7 @@ QF_ANSWERED_FD="" # the serving probe's standard output: a pipe it says "answere
 qf_probe_serve_start() {
     local folder waited=0 said=""
     folder=$(qf_unix_path "$QF_TOOLS_DIR\serve")
-    if [ "$QF_IN_SESSION" = 1 ] && [ -n "$QF_SESSION_SERVE" ] && kill -0 "$QF_SESSION_SERVE" 2>/dev/null &&
+    if [ "$QF_IN_SESSION" = 1 ] && qf_probe_alive "$QF_SESSION_SERVE" &&
         [ -p "$folder.pipe" ] && exec {QF_ANSWERED_FD}<>"$folder.pipe"; then
         QF_PROBE_SERVE=$folder QF_PROBE_SERVE_PID=$QF_SESSION_SERVE
         return 0
@@ -467,7 +467,26 @@ qf_probe_serve_start() {
 }
 
 # qf_probe_serving: whether the probe that serves still runs.
-qf_probe_serving() { [ -n "$QF_PROBE_SERVE_PID" ] && kill -0 "$QF_PROBE_SERVE_PID" 2>/dev/null; }
+qf_probe_serving() { qf_probe_alive "$QF_PROBE_SERVE_PID"; }
+
+# qf_probe_alive PID: whether the probe started under the wrapper PID
+# (scripts/lib/bin/wine) runs: the wrapper, its time limit and the probe
+# below it. A probe ended with the prefix's processes leaves its wrapper
+# behind for a moment, which must not pass for a probe that serves.
+qf_probe_alive() {
+    local limit program state
+    [ -n "$1" ] && kill -0 "$1" 2>/dev/null || return 1
+    # Where the kernel lists no children, the wrapper's life must do.
+    [ -r "/proc/$1/task/$1/children" ] || return 0
+    # (The list ends without a line feed: read then fails, having read it.)
+    read -r limit _ <"/proc/$1/task/$1/children"
+    [ -n "$limit" ] || return 1
+    read -r program _ <"/proc/$limit/task/$limit/children"
+    [ -n "$program" ] || return 1
+    read -r state <"/proc/$program/stat" || return 1
+    state=${state##*) }
+    [ "${state%% *}" != Z ]
+}
 
 # qf_nap SECONDS: waits without starting a process. A script waits on the
 # probe hundreds of times a second; a "sleep" started for each wait costs a
