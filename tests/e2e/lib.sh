@@ -294,7 +294,10 @@ qf_cost_write() {
     name="${name#test_}-$QF_WINE_ARCH"
     [ -n "$QF_COST_STARTED" ] || return 0
     mkdir -p "$dir" || return 0
-    { read -r shell; read -r children; } < <(times)
+    # The shell's own builtin, in the shell itself: a subshell's would be its own.
+    times >"$QF_TEST_HOME/times"
+    { read -r shell; read -r children; } <"$QF_TEST_HOME/times"
+    rm -f "$QF_TEST_HOME/times"
     while read -r line; do
         case "$line" in
             "asked: "*) asked=$((asked + 1)) ;;
