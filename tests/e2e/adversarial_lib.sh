@@ -107,15 +107,26 @@ adv_outside_listing() {
         LC_ALL=C sort
 }
 
-# adv_registry_dump: every key and value of the user's and the machine's
-# software settings (HKEY_CLASSES_ROOT is a view of them), as a 32-bit
-# program sees them; without the copy of the display settings that Wine
-# writes anew whenever its session starts. (HKLM\System holds nothing but
-# Wine's session and device state, rewritten at each start.)
-adv_registry_dump() {
-    qf_reg_dump HKCU Software | grep -v -F 'Software\Wine\Temporary System Parameters'
-    qf_reg_dump HKLM Software
+# adv_registry_snapshot NAME: every key and value of the user's and the
+# machine's software settings (HKEY_CLASSES_ROOT is a view of them), as a
+# 32-bit program sees them, kept by the serving probe under NAME; prints
+# "lines N". (HKLM\System holds nothing but Wine's session and device state,
+# rewritten at each start.)
+adv_registry_snapshot() { qf_probe reg-snapshot "$1" HKCU Software HKLM Software; }
+
+# adv_registry_changes NAME: what changed in them since the snapshot NAME, a
+# line each ("-" gone, "+" new, "~" moved), nothing when nothing did; without
+# the copy of the display settings that Wine writes anew whenever its session
+# starts. Only the difference comes through the shell, not the tens of
+# thousands of lines of both.
+adv_registry_changes() {
+    qf_probe reg-changes "$1" HKCU Software HKLM Software |
+        grep -v -F 'Software\Wine\Temporary System Parameters'
 }
+
+# adv_snapshot_read SNAPSHOT_LINE: whether the snapshot's "lines N" shows a
+# whole registry: an empty or failed read must never pass for "unchanged".
+adv_snapshot_read() { [[ $1 == "lines "* ]] && [ "${1#lines }" -gt 1000 ]; }
 
 # adv_run_setup ARGS...: runs the setup program to its end, pressing OK on
 # every message box it shows. ADV_EXIT: its exit code; ADV_BOXES: one

@@ -79,13 +79,16 @@ seed_neighbours() {
 }
 
 # --- before and after -----------------------------------------------------------
-# registry_snapshot: HKEY_CURRENT_USER\Software and HKEY_LOCAL_MACHINE\Software
+# The whole of HKEY_CURRENT_USER\Software and HKEY_LOCAL_MACHINE\Software
 # (which holds HKEY_CLASSES_ROOT), every key and value, each line led by its
-# root.
-registry_snapshot() {
-    local root
-    for root in HKCU HKLM; do qf_reg_dump "$root" Software | sed "s/^/$root /"; done
-}
+# root: kept by the serving probe before an install and compared there after
+# it, so that only what changed comes through the shell (the ten thousand
+# clients of a case are tens of thousands of lines each time).
+trees=(HKCU Software HKLM Software)
+
+# named: the lines that name the browser ("Quillfern" or "Quilfern"), as the
+# registry holds them now.
+named() { qf_probe reg-lines Quillfern Quilfern -- "${trees[@]}"; }
 
 # classify PART: the lines of a snapshot that belong to PART:
 #   unrelated  everything the install must leave as it was: all but Wine's own
@@ -100,6 +103,9 @@ registry_snapshot() {
 classify() {
     LC_ALL=C awk -v part="$1" '
     {
+        # A line of a difference keeps its mark: "-" gone, "+" new, "~" moved.
+        mark = ""
+        if ($0 ~ /^[-+~]/) { mark = substr($0, 1, 1); $0 = substr($0, 2) }
         root = $1; kind = $2
         rest = substr($0, length(root) + length(kind) + 3)
         path = rest; name = ""
@@ -121,14 +127,10 @@ classify() {
                     index("software\\microsoft\\windows\\currentversion\\uninstall\\", lower "\\") == 1
         }
         named = path ~ /(^|\\)[^\\]*Quill?fern/
-        if (part == "unrelated" && !wine && !fresh && !named) print
-        if (part == "earlier" && !wine && !fresh && named) print
+        if (part == "unrelated" && !wine && !fresh && !named) print mark $0
+        if (part == "earlier" && !wine && !fresh && named) print mark $0
     }'
 }
-
-# earlier: classify earlier, reading only the lines that name the browser
-# (grep is many times faster than the classification over a whole snapshot).
-earlier() { grep -E 'Quill?fern' | classify earlier; }
 
 # survivors ROOT|NAME...: filters earlier registrations down to the clients
 # NAME (and their class keys) under ROOT: what a removal that never reached
@@ -161,7 +163,7 @@ survivors() {
 #   FILTER    a command that reads the earlier registrations as they were
 #             before the install and prints those that must be left after it.
 registry_case() {
-    local label=$1 proposal=$2 before after registered_before
+    local label=$1 proposal=$2 named_before registered_before
     shift 2
     adv_case "$label"
     seed_import
@@ -170,7 +172,8 @@ registry_case() {
         qf_expect_eq "proposed folder" "$proposal" "$ADV_PROPOSAL"
     fi
     registered_before=$(qf_reg_dump HKCU "$registered" | head -n 1)
-    before=$(registry_snapshot)
+    qf_expect_eq "registry read" yes "$(adv_snapshot_read "$(qf_probe reg-snapshot case "${trees[@]}")" && echo yes)"
+    named_before=$(named)
 
     adv_run_setup --silent '--path=C:\Q'
     qf_expect_eq "exit code" 1 "$ADV_EXIT"
@@ -184,10 +187,9 @@ registry_case() {
     fi
     qf_expect_eq "no registered application under HKLM" "" "$(registered_value HKLM)"
 
-    after=$(registry_snapshot)
     adv_expect_same "earlier registrations left" \
-        "$(earlier <<<"$before" | "$@")" "$(earlier <<<"$after")"
-    adv_expect_same "unrelated keys" "$(classify unrelated <<<"$before")" "$(classify unrelated <<<"$after")"
+        "$(classify earlier <<<"$named_before" | "$@")" "$(named | classify earlier)"
+    adv_expect_same "unrelated keys" "" "$(qf_probe reg-changes case "${trees[@]}" | classify unrelated)"
 }
 
 # unseed: deletions for the seed file of everything the cases and the
@@ -241,7 +243,7 @@ ADV_CLEANUP=registry_cleanup
 
 # Class keys named after the browser that an interrupted earlier run may have
 # left behind would count as earlier registrations here.
-registry_snapshot | earlier |
+named | classify earlier |
     sed -n 's/^\(HK..\) key \(Software\\Classes\\[^\\]*\)$/\1\\\2/p' |
     while read -r key; do qf_reg_delete "$key"; done
 

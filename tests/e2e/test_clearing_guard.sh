@@ -53,10 +53,10 @@ for entry in "${folders[@]}"; do
     ln -sfn "$(qf_unix_path "${entry#*|}")" "$(qf_unix_path "$links_dir\\link$number")"
 done
 drive_before=$(adv_drive_listing)
-registry_before=$(adv_registry_dump)
+registry_lines=$(adv_registry_snapshot guard)
 # An empty or failed read must never pass for "unchanged".
 qf_expect_eq "drive listed" yes "$([ "$(wc -l <<<"$drive_before")" -gt 1000 ] && echo yes)"
-qf_expect_eq "registry read" yes "$([ "$(grep -c '^key ' <<<"$registry_before")" -gt 1000 ] && echo yes)"
+qf_expect_eq "registry read" yes "$(adv_snapshot_read "$registry_lines" && echo yes)"
 
 number=0
 for entry in "${folders[@]}"; do
@@ -88,7 +88,7 @@ for entry in "${folders[@]}"; do
         adv_expect_same "drive C:" "$drive_before" "$(adv_drive_listing)"
     done
     # Once per folder: the registry changes for no refusal.
-    adv_expect_same "registry after the refusals of $label" "$registry_before" "$(adv_registry_dump)"
+    adv_expect_same "registry after the refusals of $label" "" "$(adv_registry_changes guard)"
 done
 rm -rf "$(qf_unix_path "$links_dir")" "$second_drive"
 

@@ -41,11 +41,11 @@ signature() {
 }
 documents_before=$(signature "$user_files")
 outside_before=$(signature "$outside")
-registry_before=$(adv_registry_dump)
+registry_lines=$(adv_registry_snapshot links)
 # An empty or failed read must never pass for "unchanged".
 qf_expect_eq "Documents listed" yes "$(grep -q 'qf-taxes/2026.txt' <<<"$documents_before" && echo yes)"
 qf_expect_eq "the Linux folder listed" yes "$(grep -q 'photos/holiday.jpg' <<<"$outside_before" && echo yes)"
-qf_expect_eq "registry read" yes "$([ "$(grep -c '^key ' <<<"$registry_before")" -gt 1000 ] && echo yes)"
+qf_expect_eq "registry read" yes "$(adv_snapshot_read "$registry_lines" && echo yes)"
 
 # Seeds get the target's Unix path.
 seed_earlier() {
@@ -78,7 +78,7 @@ while IFS='|' read -r label seed kind link; do
     qf_expect_eq "message boxes" "Quillfern Setup|$(link_message "$target" "$kind" "$target\\$link")" "$ADV_BOXES"
     adv_expect_same "drive C:" "$drive_before" "$(adv_drive_listing)"
     qf_expect_eq "the link is still there" yes "$([ -L "$(qf_unix_path "$target\\$link")" ] && echo yes)"
-    adv_expect_same "registry" "$registry_before" "$(adv_registry_dump)"
+    adv_expect_same "registry" "" "$(adv_registry_changes links)"
     adv_expect_same "the files in Documents" "$documents_before" "$(signature "$user_files")"
     adv_expect_same "the Linux folder outside the drive" "$outside_before" "$(signature "$outside")"
 done <<'CASES'
@@ -98,13 +98,14 @@ for share in '\\nosuchhost\share\QU' '\\127.0.0.1\C$\QU'; do
     # The shortcut an earlier test may have left must not pass for one made.
     rm -f "$(qf_unix_path "$desktop\\Quillfern.lnk")"
     drive_before=$(adv_drive_listing)
-    registry_before=$(adv_registry_dump)
+    registry_lines=$(adv_registry_snapshot links)
+    qf_expect_eq "registry read" yes "$(adv_snapshot_read "$registry_lines" && echo yes)"
     adv_run_setup --silent "--path=$share" --shortcuts
     qf_expect_eq "exit code" 2 "$ADV_EXIT"
     qf_expect_eq "an error-code message with the lookup's code" yes \
         "$(grep -qE '^Error\|Error\. Win32 error code is [1-9][0-9]*$' <<<"$ADV_BOXES" && echo yes)"
     echo "    boxes: $ADV_BOXES"
-    adv_expect_same "registry" "$registry_before" "$(adv_registry_dump)"
+    adv_expect_same "registry" "" "$(adv_registry_changes links)"
     qf_expect_no_file "$desktop\\Quillfern.lnk"
     adv_expect_same "drive C:" "$drive_before" "$(adv_drive_listing)"
 done

@@ -128,13 +128,14 @@ qf_reset
 forty_files "$(qf_unix_path "$target")" part
 qf_start_holding "$QF_TOOLS_DIR\\qf-probe.exe" hold-file "$QF_SETUP_DIR\\Quillfern\\moxalo.exe" 3600
 qf_expect_eq "seeded: the payload's moxalo.exe held" holding "$QF_HOLDER_SAID"
-registry_before=$(adv_registry_dump)
+registry_lines=$(adv_registry_snapshot files)
+qf_expect_eq "registry read" yes "$(adv_snapshot_read "$registry_lines" && echo yes)"
 before=$(adv_drive_listing)
 adv_run_setup --silent "--path=$target" --shortcuts
 qf_expect_eq "exit code" 2 "$ADV_EXIT"
 qf_expect_eq "message boxes" "Error|Error. Win32 error code is 32" "$ADV_BOXES"
 adv_expect_same "drive C: (the earlier installation, no shortcut)" "$before" "$(adv_drive_listing)"
-adv_expect_same "registry" "$registry_before" "$(adv_registry_dump)"
+adv_expect_same "registry" "" "$(adv_registry_changes files)"
 qf_stop_holder
 
 # --- a small drive ----------------------------------------------------------------
@@ -216,12 +217,13 @@ mount_small_drive 1m && {
     mkdir -p "$payload/many"
     for i in $(seq -w 1 400); do printf 'files %s\n' "$i" >"$payload/many/f$i"; done
     qf_expect_eq "seeded: 400 files of 10 bytes" "400 4000" "$(find "$payload/many" -type f | wc -l) $(cat "$payload/many"/* | wc -c)"
-    registry_before=$(adv_registry_dump)
+    registry_lines=$(adv_registry_snapshot files)
+    qf_expect_eq "registry read" yes "$(adv_snapshot_read "$registry_lines" && echo yes)"
     before_c=$(adv_drive_listing)
     adv_run_setup --silent '--path=Q:\Q' --shortcuts
     qf_expect_eq "exit code" 2 "$ADV_EXIT"
     qf_expect_eq "message boxes" "$no_room" "$ADV_BOXES"
-    adv_expect_same "registry" "$registry_before" "$(adv_registry_dump)"
+    adv_expect_same "registry" "" "$(adv_registry_changes files)"
     adv_expect_same "drive C: (no shortcut)" "$before_c" "$(adv_drive_listing)"
     unmount_small_drive
 }

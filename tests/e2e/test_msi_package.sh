@@ -45,12 +45,14 @@ registration() {
     qf_reg_dump HKLM 'Software\RegisteredApplications'
 }
 
-# registry_listing: the software settings as adv_registry_dump gives them,
-# without the empty keys of Windows Installer's own product lists, which its
-# first install makes in a new prefix and Windows always has (their values,
-# a product left registered, still show).
-registry_listing() {
-    adv_registry_dump | grep -v -E '^key Software\\(Classes|Microsoft\\Windows\\CurrentVersion)\\Installer(\\|$)'
+# registry_changes: what changed in the software settings since the
+# snapshot "package" (adv_registry_changes), without the empty keys of
+# Windows Installer's own product lists, which its first install makes in a
+# new prefix and Windows always has (their values, a product left
+# registered, still show).
+registry_changes() {
+    adv_registry_changes package |
+        grep -v -E '^[-+~]HK.. key Software\\(Classes|Microsoft\\Windows\\CurrentVersion)\\Installer(\\|$)'
 }
 
 # package_entries: the uninstall entries of Windows Installer products named
@@ -89,7 +91,8 @@ qf_reset
 
 registration_before=$(registration)
 drive_before=$(drive_listing)
-registry_before=$(registry_listing)
+registry_lines=$(adv_registry_snapshot package)
+qf_expect_eq "registry read" yes "$(adv_snapshot_read "$registry_lines" && echo yes)"
 
 qf_case "msiexec /i /qn: success, the payload in the all-users default, setup's registration"
 msiexec /i "$msi_dir\\new.msi" /qn
@@ -109,7 +112,7 @@ msiexec /x "$msi_dir\\new.msi" /qn
 qf_expect_eq "msiexec exit code" 0 "$MSI_EXIT"
 qf_expect_contains "log: the folder removed" "Quillfern: the browser's folder $target: removed" "$MSI_LOG"
 qf_expect_eq "drive C:" "$drive_before" "$(drive_listing)"
-qf_expect_eq "registry" "$registry_before" "$(registry_listing)"
+qf_expect_eq "registry" "" "$(registry_changes)"
 clean
 
 qf_case "removal with a file of the user's in the browser's folder: the file and the folder stay"

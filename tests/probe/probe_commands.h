@@ -30,6 +30,19 @@ int ProbeRegistryDelete(int argc, wchar_t** argv);
 // prints "set". Nonzero when it is refused.
 int ProbeRegistrySet(int argc, wchar_t** argv);
 
+// reg-snapshot NAME ROOT PATH [ROOT PATH...]: keeps the trees' lines under
+// NAME (reg-dump's lines, each led by its root); prints "lines N".
+int ProbeRegistrySnapshot(int argc, wchar_t** argv);
+
+// reg-changes NAME ROOT PATH [ROOT PATH...]: "-LINE" for each line of the
+// snapshot NAME gone from the trees, then "+LINE" for each new one; nothing
+// when they are the same.
+int ProbeRegistryChanges(int argc, wchar_t** argv);
+
+// reg-lines TEXT... -- ROOT PATH [ROOT PATH...]: the trees' lines (led by
+// their root) that hold one of the TEXTs.
+int ProbeRegistryLines(int argc, wchar_t** argv);
+
 // hold-file PATH SECONDS [--share-read-write|--share-all]: holds the file
 // open for reading without sharing (or sharing all but its deletion, or
 // everything); prints "holding" once it is open.

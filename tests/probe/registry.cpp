@@ -101,23 +101,31 @@ std::vector<std::wstring> SubkeyNames(HKEY key) {
     return names;
 }
 
+bool RegistryDumpText(const std::wstring& rootName, const std::wstring& path, std::wstring& out) {
+    HKEY root = RootByName(rootName);
+    HKEY key = nullptr;
+    if (root == nullptr || RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return false;
+    }
+    // HKCR is a view merged from two roots: always read anew.
+    if (RegistryDumpsKept() && root != HKEY_CLASSES_ROOT) {
+        out = KeptRegistryDump(rootName, key, path);
+    } else {
+        out.clear();
+        DumpKey(key, path, out);
+    }
+    RegCloseKey(key);
+    return true;
+}
+
 int ProbeRegistryDump(int argc, wchar_t** argv) {
     if (argc < 3) return 2;
-    HKEY root = RootByName(argv[1]);
-    if (root == nullptr) return 2;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, argv[2], 0, KEY_READ, &key) != ERROR_SUCCESS) {
+    if (RootByName(argv[1]) == nullptr) return 2;
+    std::wstring out;
+    if (!RegistryDumpText(argv[1], argv[2], out)) {
         PrintLine(L"missing");
         return 1;
     }
-    std::wstring out;
-    // HKCR is a view merged from two roots: always read anew.
-    if (RegistryDumpsKept() && root != HKEY_CLASSES_ROOT) {
-        out = KeptRegistryDump(argv[1], key, argv[2]);
-    } else {
-        DumpKey(key, argv[2], out);
-    }
-    RegCloseKey(key);
     PrintText(out);
     return 0;
 }
