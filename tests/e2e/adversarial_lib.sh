@@ -115,13 +115,13 @@ adv_outside_listing() {
 adv_registry_snapshot() { qf_probe reg-snapshot "$1" HKCU Software HKLM Software; }
 
 # adv_registry_changes NAME: what changed in them since the snapshot NAME, a
-# line each ("-" gone, "+" new, "~" moved), nothing when nothing did; without
+# line each ("-" gone, "+" new), nothing when nothing did; without
 # the copy of the display settings that Wine writes anew whenever its session
 # starts. Only the difference comes through the shell, not the tens of
 # thousands of lines of both.
 adv_registry_changes() {
     qf_probe reg-changes "$1" HKCU Software HKLM Software |
-        grep -v -F 'Software\Wine\Temporary System Parameters'
+        grep -v -e '^changed [0-9]*$' -e 'Software\\Wine\\Temporary System Parameters'
 }
 
 # adv_snapshot_read SNAPSHOT_LINE: whether the snapshot's "lines N" shows a

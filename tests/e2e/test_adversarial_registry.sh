@@ -88,7 +88,7 @@ trees=(HKCU Software HKLM Software)
 
 # named: the lines that name the browser ("Quillfern" or "Quilfern"), as the
 # registry holds them now.
-named() { qf_probe reg-lines Quillfern Quilfern -- "${trees[@]}"; }
+named() { qf_probe reg-lines Quillfern Quilfern -- "${trees[@]}" | grep -v '^matched [0-9]*$'; }
 
 # classify PART: the lines of a snapshot that belong to PART:
 #   unrelated  everything the install must leave as it was: all but Wine's own
@@ -103,9 +103,9 @@ named() { qf_probe reg-lines Quillfern Quilfern -- "${trees[@]}"; }
 classify() {
     LC_ALL=C awk -v part="$1" '
     {
-        # A line of a difference keeps its mark: "-" gone, "+" new, "~" moved.
+        # A line of a difference keeps its mark: "-" gone, "+" new.
         mark = ""
-        if ($0 ~ /^[-+~]/) { mark = substr($0, 1, 1); $0 = substr($0, 2) }
+        if ($0 ~ /^[-+]/) { mark = substr($0, 1, 1); $0 = substr($0, 2) }
         root = $1; kind = $2
         rest = substr($0, length(root) + length(kind) + 3)
         path = rest; name = ""
@@ -189,7 +189,8 @@ registry_case() {
 
     adv_expect_same "earlier registrations left" \
         "$(classify earlier <<<"$named_before" | "$@")" "$(named | classify earlier)"
-    adv_expect_same "unrelated keys" "" "$(qf_probe reg-changes case "${trees[@]}" | classify unrelated)"
+    adv_expect_same "unrelated keys" "" \
+        "$(qf_probe reg-changes case "${trees[@]}" | grep -v '^changed [0-9]*$' | classify unrelated)"
 }
 
 # unseed: deletions for the seed file of everything the cases and the

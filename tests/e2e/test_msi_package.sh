@@ -52,7 +52,7 @@ registration() {
 # registered, still show).
 registry_changes() {
     adv_registry_changes package |
-        grep -v -E '^[-+~]HK.. key Software\\(Classes|Microsoft\\Windows\\CurrentVersion)\\Installer(\\|$)'
+        grep -v -E '^[-+]HK.. key Software\\(Classes|Microsoft\\Windows\\CurrentVersion)\\Installer(\\|$)'
 }
 
 # package_entries: the uninstall entries of Windows Installer products named

@@ -35,12 +35,12 @@ int ProbeRegistrySet(int argc, wchar_t** argv);
 int ProbeRegistrySnapshot(int argc, wchar_t** argv);
 
 // reg-changes NAME ROOT PATH [ROOT PATH...]: "-LINE" for each line of the
-// snapshot NAME gone from the trees, then "+LINE" for each new one; nothing
-// when they are the same.
+// snapshot NAME gone from the trees, "+LINE" for each new one, then
+// "changed N".
 int ProbeRegistryChanges(int argc, wchar_t** argv);
 
 // reg-lines TEXT... -- ROOT PATH [ROOT PATH...]: the trees' lines (led by
-// their root) that hold one of the TEXTs.
+// their root) that hold one of the TEXTs, then "matched N".
 int ProbeRegistryLines(int argc, wchar_t** argv);
 
 // hold-file PATH SECONDS [--share-read-write|--share-all]: holds the file

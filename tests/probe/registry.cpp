@@ -182,8 +182,8 @@ int ProbeRegistrySet(int argc, wchar_t** argv) {
     const std::wstring path = entry.substr(rootEnd + 1, bar - rootEnd - 1);
     const std::wstring text = argv[2];
     HKEY key = nullptr;
-    LONG result = RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
-                                  nullptr);
+    LONG result =
+        RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
     if (result == ERROR_SUCCESS) {
         result = RegSetValueExW(key, entry.substr(bar + 1).c_str(), 0, REG_SZ,
                                 reinterpret_cast<const BYTE*>(text.c_str()),

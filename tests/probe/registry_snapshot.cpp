@@ -4,19 +4,21 @@
 //
 // reg-changes NAME ROOT PATH [ROOT PATH...]: compares the trees now with the
 // snapshot NAME: a "-LINE" for each line gone, in the snapshot's order, then a
-// "+LINE" for each line new, in today's order, then a "~LINE" for each line
-// of both that moved; nothing when they are the same. So the tests compare whole registries before and after an install
-// without carrying tens of thousands of lines through the shell twice: only
-// the difference travels.
+// "+LINE" for each line new, in today's order, and last "changed N", the
+// number of those lines (an answer is never empty: the tests take an empty
+// one for a failed read). Wine lists keys and values sorted by name, so
+// dumps with the same lines are the same dump. So the tests compare whole registries before and
+// after an install without carrying tens of thousands of lines through the shell twice: only the
+// difference travels.
 //
 // reg-lines TEXT... -- ROOT PATH [ROOT PATH...]: the lines of the trees now
-// (led by their root) that hold one of the TEXTs, case-sensitively.
+// (led by their root) that hold one of the TEXTs, case-sensitively, then
+// "matched N".
 #include <windows.h>
 
 #include <cwchar>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -50,6 +52,11 @@ bool TreeLines(int argc, wchar_t** argv, int first, std::vector<std::wstring>& l
     return true;
 }
 
+void Note(std::wstring& out, std::size_t& count, const wchar_t* mark, const std::wstring& line) {
+    out += mark + line + L"\n";
+    ++count;
+}
+
 }  // namespace
 
 int ProbeRegistrySnapshot(int argc, wchar_t** argv) {
@@ -72,31 +79,14 @@ int ProbeRegistryChanges(int argc, wchar_t** argv) {
     const std::unordered_set<std::wstring> before(kept->second.begin(), kept->second.end());
     const std::unordered_set<std::wstring> after(now.begin(), now.end());
     std::wstring out;
+    std::size_t changed = 0;
     for (const std::wstring& line : kept->second) {
-        if (after.count(line) == 0) out += L"-" + line + L"\n";
+        if (after.count(line) == 0) Note(out, changed, L"-", line);
     }
     for (const std::wstring& line : now) {
-        if (before.count(line) == 0) out += L"+" + line + L"\n";
+        if (before.count(line) == 0) Note(out, changed, L"+", line);
     }
-    // Lines of both whose order changed (values are listed in the order they
-    // were written: one deleted and written again comes last): each line
-    // whose predecessor among the common lines is another one than before.
-    std::unordered_map<std::wstring, std::wstring> predecessor;
-    const std::wstring* previous = nullptr;
-    for (const std::wstring& line : kept->second) {
-        if (after.count(line) == 0) continue;
-        predecessor[line] = previous != nullptr ? *previous : std::wstring();
-        previous = &line;
-    }
-    previous = nullptr;
-    for (const std::wstring& line : now) {
-        if (before.count(line) == 0) continue;
-        if (predecessor[line] != (previous != nullptr ? *previous : std::wstring())) {
-            out += L"~" + line + L"\n";
-        }
-        previous = &line;
-    }
-    PrintText(out);
+    PrintText(out + L"changed " + std::to_wstring(changed) + L"\n");
     return 0;
 }
 
@@ -106,14 +96,15 @@ int ProbeRegistryLines(int argc, wchar_t** argv) {
     std::vector<std::wstring> lines;
     if (separator == 1 || !TreeLines(argc, argv, separator + 1, lines)) return 2;
     std::wstring out;
+    std::size_t matched = 0;
     for (const std::wstring& line : lines) {
         for (int i = 1; i < separator; ++i) {
             if (line.find(argv[i]) != std::wstring::npos) {
-                out += line + L"\n";
+                Note(out, matched, L"", line);
                 break;
             }
         }
     }
-    PrintText(out);
+    PrintText(out + L"matched " + std::to_wstring(matched) + L"\n");
     return 0;
 }
