@@ -206,12 +206,26 @@ qf_wine_programs() {
     done
 }
 
+# qf_runs_below PID ANCESTOR: zero when the process PID is ANCESTOR or runs
+# below it, 1 when not, 2 when a process on the way ended while it was
+# looked at.
+qf_runs_below() {
+    local pid=$1 stat
+    while [ "$pid" != "$2" ]; do
+        [ "$pid" -gt 1 ] || return 1
+        read -r stat <"/proc/$pid/stat" 2>/dev/null || return 2
+        stat=${stat##*) }
+        stat=${stat#* }
+        pid=${stat%% *}
+    done
+}
+
 # qf_end_script_programs: ends what the script left running in the session,
 # as the end of its own session would have, and says what it was: every
 # process of the prefix but the Wine server, Wine's own services and desktop,
 # and the serving probe (with the wrapper and time limit it runs under).
 qf_end_script_programs() {
-    local pid name ancestor ended="" programs
+    local pid name ended="" programs
     mapfile -t programs < <(qf_wine_programs)
     for pid in "${programs[@]}"; do
         name=${pid#* }
@@ -220,15 +234,9 @@ qf_end_script_programs() {
             wineserver* | Xvfb | services.exe | winedevice.exe | plugplay.exe | explorer.exe | \
                 svchost.exe | rpcss.exe) continue ;;
         esac
-        ancestor=$pid
-        while [ "$ancestor" -gt 1 ] && [ "$ancestor" != "$QF_PROBE_SERVE_PID" ]; do
-            read -r ancestor <"/proc/$ancestor/stat" 2>/dev/null || break
-            ancestor=${ancestor##*) }
-            ancestor=${ancestor#* }
-            ancestor=${ancestor%% *}
-        done
         # The probe's own, or a process that ended while it was looked at.
-        [ "$ancestor" = "$QF_PROBE_SERVE_PID" ] || [ ! -e "/proc/$ancestor" ] && continue
+        qf_runs_below "$pid" "$QF_PROBE_SERVE_PID"
+        [ $? -eq 1 ] || continue
         kill -KILL "$pid" 2>/dev/null && ended+=" $name"
     done
     [ -z "$ended" ] || echo "ended what the script left running:$ended" >&2
@@ -261,7 +269,7 @@ qf_cost_start() {
 # (services, the desktop, device drivers). What the script started itself is
 # counted with the script once it has ended.
 qf_prefix_cpu() {
-    local environ pid stat fields server=0 others=0 ticks ancestor
+    local environ pid stat fields server=0 others=0 ticks
     ticks=$(getconf CLK_TCK 2>/dev/null) || ticks=100
     for environ in $(grep -l -z -x -F "WINEPREFIX=$QF_PREFIX" /proc/[0-9]*/environ 2>/dev/null); do
         pid=${environ#/proc/}
@@ -270,14 +278,7 @@ qf_prefix_cpu() {
         # The fields after the name, which may hold blanks, in brackets:
         # state, parent, ..., user time (11), system time (12).
         read -ra fields <<<"${stat##*) }"
-        ancestor=${fields[1]}
-        while [ "$ancestor" -gt 1 ] && [ "$ancestor" != "$$" ]; do
-            read -r ancestor <"/proc/$ancestor/stat" 2>/dev/null || break
-            ancestor=${ancestor##*) }
-            ancestor=${ancestor#* }
-            ancestor=${ancestor%% *}
-        done
-        [ "$ancestor" != "$$" ] || continue
+        ! qf_runs_below "$pid" "$$" || continue
         case "$stat" in
             *"(wineserver"*) server=$((server + fields[11] + fields[12])) ;;
             *) others=$((others + fields[11] + fields[12])) ;;
