@@ -434,25 +434,29 @@ QF_PROBE_SERVE_PID=""
 QF_ANSWERED_FD="" # the serving probe's standard output: a pipe it says "answered" on
 qf_probe_serve_start() {
     local folder waited=0 said=""
+    # The pipe lies beside the prefix, not on its drive: the tests list the
+    # whole drive before and after an install, and a pipe's time changes
+    # with every word said through it.
+    local pipe="$QF_TEST_HOME/serve.pipe"
     folder=$(qf_unix_path "$QF_TOOLS_DIR\serve")
     if [ "$QF_IN_SESSION" = 1 ] && qf_probe_alive "$QF_SESSION_SERVE" &&
-        [ -p "$folder.pipe" ] && exec {QF_ANSWERED_FD}<>"$folder.pipe"; then
+        [ -p "$pipe" ] && exec {QF_ANSWERED_FD}<>"$pipe"; then
         QF_PROBE_SERVE=$folder QF_PROBE_SERVE_PID=$QF_SESSION_SERVE
         return 0
     fi
-    rm -rf "$folder" "$folder.pipe" && mkdir -p "$folder" && mkfifo "$folder.pipe" || return 1
+    rm -rf "$folder" "$pipe" && mkdir -p "$folder" && mkfifo "$pipe" || return 1
     # Opened for reading and writing, by the probe and by the script: neither
     # open waits for the other end, and the probe's writes never find the
     # pipe without a reader.
-    exec {QF_ANSWERED_FD}<>"$folder.pipe" || return 1
+    exec {QF_ANSWERED_FD}<>"$pipe" || return 1
     if [ "${1:-}" = detached ] || [ "$QF_IN_SESSION" = 1 ]; then
         # It lives as long as the layer; each question has a limit of its own.
         QF_WINE_LIMIT=14400 setsid wine "$QF_TOOLS_DIR\qf-probe.exe" serve "$QF_TOOLS_DIR\serve" \
-            </dev/null 1<>"$folder.pipe" 2>>"$QF_TEST_HOME/session-probe.log" &
+            </dev/null 1<>"$pipe" 2>>"$QF_TEST_HOME/session-probe.log" &
     else
         # It lives as long as the script; each question has a limit of its own.
         QF_WINE_LIMIT=3600 wine "$QF_TOOLS_DIR\qf-probe.exe" serve "$QF_TOOLS_DIR\serve" \
-            1<>"$folder.pipe" 2>"$QF_PROBE_STDERR" &
+            1<>"$pipe" 2>"$QF_PROBE_STDERR" &
     fi
     QF_PROBE_SERVE_PID=$!
     until [ "$said" = serving ]; do
