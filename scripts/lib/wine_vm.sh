@@ -148,8 +148,15 @@ stty -F /dev/ttyS1 raw -echo 2>/dev/null
 mkfifo /run/qf-out
 cat /run/qf-out >/dev/ttyS1 &
 cat_pid=$!
+# The guest's CPU time over the job, busy and in all (in clock ticks): a
+# job that kept them busy is bound by the emulated CPUs, one that left them
+# idle by its own waits.
+cpu_ticks() { awk '$1 == "cpu" { busy = $2 + $3 + $4 + $7 + $8 + $9; print busy, busy + $5 + $6 }' /proc/stat; }
+read -r busy_before all_before <<<"$(cpu_ticks)"
 setsid -w bash "$ctl/job.sh" </dev/null >/run/qf-out 2>&1
 rc=$?
+read -r busy_after all_after <<<"$(cpu_ticks)"
+echo "$((busy_after - busy_before)) $((all_after - all_before)) $(nproc)" >"$ctl/cpu"
 # What the job left running (a persistent wineserver, an Xvfb) still holds
 # the pipe open; ended, the reader sees the end of the output and drains.
 for p in /proc/[0-9]*; do
@@ -503,6 +510,15 @@ qf_vm_image() (
     say "image ready in $((SECONDS - t0))s: $base/image"
 )
 
+# _qf_vm_cpu_report CTL: how busy the guest's CPUs were over the job, as its
+# init measured it.
+_qf_vm_cpu_report() {
+    local busy all cpus
+    read -r busy all cpus 2>/dev/null <"$1/cpu" || return 0
+    [ "${all:-0}" -gt 0 ] || return 0
+    _qf_vm_say "the guest's $cpus CPUs were busy $((100 * busy / all)) % of the job's time"
+}
+
 # qf_vm_run DIR LIMIT_SECONDS COMMAND...: boots a fresh guest (a throwaway
 # overlay over the image), shares the host folder DIR at the same absolute
 # path, runs COMMAND (words joined by spaces, as ssh does, and run by bash as
@@ -553,5 +569,6 @@ qf_vm_run() (
         echo "qf_vm_run: interrupted; the guest was stopped" >&2
         exit 130
     fi
+    _qf_vm_cpu_report "$ctl"
     _qf_vm_outcome "$ctl" "$qrc" "$limit"
 )

@@ -31,8 +31,10 @@ bool IsRunningImage(RunningImages& images, const char16_t* path,
                     const platform::FileIdentity& identity) {
     if (!images.gathered) {
         images.gathered = true;
-        images.complete =
+        // A list that overflowed while it was gathered stays incomplete.
+        const bool listed =
             images.identities.Get() != nullptr && platform::ForEachLoadedModule(AddModule, &images);
+        images.complete = images.complete && listed;
     }
     return !images.complete || Contains(images, identity) ||
            platform::RestartManagerNamesAUser(path);

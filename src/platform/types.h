@@ -126,6 +126,10 @@ constexpr Dword kWaitFailed = 0xFFFFFFFFu;
 // Heap.
 constexpr Dword kHeapZeroMemory = 8;
 
+// Loading a library by its full path: its own imports are looked for in its
+// folder first.
+constexpr Dword kLoadWithAlteredSearchPath = 8;
+
 // The setup window and its controls: window and control styles, the check
 // states of a button (BM_GETCHECK, BM_SETCHECK) and its click notification.
 constexpr Dword kWsPopup = 0x80000000;

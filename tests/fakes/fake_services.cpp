@@ -1,6 +1,7 @@
 // Fakes of the heap, version, message box, progress, font, command line,
 // process and mutex services.
 #include <cstdlib>
+#include <string>
 
 #include "platform/command_line.h"
 #include "platform/font.h"
@@ -8,6 +9,7 @@
 #include "platform/messages.h"
 #include "platform/mutex.h"
 #include "platform/process.h"
+#include "platform/system_libraries.h"
 #include "platform/version.h"
 #include "fakes/fake_registry.h"
 #include "fakes/fake_support.h"
@@ -108,6 +110,40 @@ char16_t** CommandLineToArgvW(const char16_t*, int* count) {
 
 void RestrictDllSearchPath() {
     Get().dllSearchRestricted = true;
+}
+
+// The libraries: what setup loads is recorded, and a library loads when it is
+// a file (by its path, or by a bare name in the current folder first, then
+// the system folder, the search that a planted library wins).
+namespace {
+char g_module;
+char g_function;
+}  // namespace
+
+void* GetModuleHandleW(const char16_t* name) {
+    Record("GetModuleHandleW " + Utf8(Text(name)));
+    return &g_module;
+}
+
+void* LoadLibraryExW(const char16_t* path, Dword flags) {
+    Record("LoadLibraryExW " + Utf8(Text(path)) + " " + std::to_string(flags));
+    const State& state = Get();
+    std::u16string name = Text(path);
+    if (name.find(u'\\') == std::u16string::npos) {
+        if (state.files.count(state.currentDirectory + u"\\" + name) != 0) return &g_module;
+        name = state.systemDirectory + u"\\" + name;
+    }
+    return state.files.count(name) != 0 ? &g_module : nullptr;
+}
+
+void* GetProcAddress(void* module, const char* name) {
+    Record(std::string("GetProcAddress ") + name);
+    return module == &g_module ? &g_function : nullptr;
+}
+
+Dword GetSystemDirectoryW(char16_t* buffer, Dword bufferUnits) {
+    Record("GetSystemDirectoryW");
+    return CopyOut(Get().systemDirectory, buffer, bufferUnits);
 }
 
 }  // namespace platform

@@ -91,6 +91,7 @@ struct State {
     platform::Dword currentDirectoryError = 0;  // nonzero: the query fails with it
     std::u16string windowsDirectory = u"C:\\WINDOWS";
     std::u16string tempPath = u"C:\\TEMP\\";
+    std::u16string systemDirectory = u"C:\\WINDOWS\\system32";
 
     platform::Dword majorVersion = 6;  // GetVersion's low byte
     platform::Dword minorVersion = 1;

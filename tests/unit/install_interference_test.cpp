@@ -371,6 +371,21 @@ const Case kCases[] = {
          Get().processesListable = false;
      },
      u"C:\\Q", Outcome::ClearingFailed, nullptr},
+    // More module files running than the look keeps: a file it could not
+    // keep may be this one.
+    {"ReadOnlyFilesWhenTheRunningModulesOverflowTheList",
+     [] {
+         EarlierInstallation();
+         Get().files[u"C:\\Q\\moxalo.exe"] = kReadOnlyFile;
+         for (int i = 0; i <= 4096; ++i) {
+             std::u16string module = u"C:\\Programs\\p";
+             for (const char digit : std::to_string(i)) module += static_cast<char16_t>(digit);
+             module += u".dll";
+             Get().files[module] = 0;
+             Get().heldFiles[module] = FileHolder::RunningImage;
+         }
+     },
+     u"C:\\Q", Outcome::ClearingFailed, nullptr},
     {"ReadOnlyFilesNotInUseWithRestartManager",
      [] {
          EarlierInstallation();

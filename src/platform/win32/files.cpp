@@ -4,6 +4,7 @@
 #include <shlobj.h>
 #include <shellapi.h>
 
+#include "platform/win32/system_function.h"
 #include "platform/win32/win32_text.h"
 
 namespace platform {
@@ -114,16 +115,6 @@ int GetFileIdentityByHandle(FileHandle file, FileIdentity* identity) {
 
 namespace {
 
-// A function of a system library that is always loaded, looked up once, when
-// the program starts: one that this Windows may lack, or one of ntdll, from
-// which the program imports nothing else. Null where there is none.
-template <typename Function>
-Function LookUp(const wchar_t* module, const char* name) {
-    HMODULE loaded = ::GetModuleHandleW(module);
-    if (loaded == nullptr) return nullptr;
-    return reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(loaded, name)));
-}
-
 // ntdll's NtQueryInformationFile and the two answers the look reads, as
 // every Windows since NT lays them out.
 struct IoStatus {
@@ -156,8 +147,10 @@ constexpr ULONG kFileInternalInformation = 6;
 constexpr ULONG kFileCompressionInformation = 28;
 
 using QueryInformationFunction = LONG(WINAPI*)(HANDLE, IoStatus*, PVOID, ULONG, ULONG);
+// Looked up once, when the program starts: the program imports nothing else
+// of ntdll.
 const QueryInformationFunction g_queryInformation =
-    LookUp<QueryInformationFunction>(L"ntdll.dll", "NtQueryInformationFile");
+    SystemFunction<QueryInformationFunction>(SystemLibrary::Ntdll, "NtQueryInformationFile");
 
 bool QueryInformation(FileHandle file, void* answer, ULONG answerBytes, ULONG kind) {
     if (g_queryInformation == nullptr) return false;
@@ -172,7 +165,7 @@ bool QueryInformation(FileHandle file, void* answer, ULONG answerBytes, ULONG ki
 // pays for the lookup again.
 using FinalPathNameFunction = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
 const FinalPathNameFunction g_finalPathName =
-    LookUp<FinalPathNameFunction>(L"kernel32.dll", "GetFinalPathNameByHandleW");
+    SystemFunction<FinalPathNameFunction>(SystemLibrary::Kernel32, "GetFinalPathNameByHandleW");
 
 }  // namespace
 

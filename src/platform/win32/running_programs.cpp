@@ -4,6 +4,7 @@
 #include <restartmanager.h>
 #include <tlhelp32.h>
 
+#include "platform/win32/system_function.h"
 #include "platform/win32/win32_text.h"
 
 namespace platform {
@@ -24,28 +25,16 @@ void VisitModules(DWORD processId, ModuleVisitor visit, void* context) {
 
 // Restart Manager's four calls, looked up once: it came with Windows Vista.
 struct RestartManager {
-    decltype(&::RmStartSession) startSession = nullptr;
-    decltype(&::RmRegisterResources) registerResources = nullptr;
-    decltype(&::RmGetList) getList = nullptr;
-    decltype(&::RmEndSession) endSession = nullptr;
+    decltype(&::RmStartSession) startSession = SystemFunction<decltype(&::RmStartSession)>(
+        SystemLibrary::RestartManager, "RmStartSession");
+    decltype(&::RmRegisterResources) registerResources =
+        SystemFunction<decltype(&::RmRegisterResources)>(SystemLibrary::RestartManager,
+                                                         "RmRegisterResources");
+    decltype(&::RmGetList) getList =
+        SystemFunction<decltype(&::RmGetList)>(SystemLibrary::RestartManager, "RmGetList");
+    decltype(&::RmEndSession) endSession =
+        SystemFunction<decltype(&::RmEndSession)>(SystemLibrary::RestartManager, "RmEndSession");
 };
-
-template <typename Function>
-void LookUp(HMODULE library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(library, name)));
-}
-
-RestartManager LoadRestartManager() {
-    RestartManager manager;
-    // The DLL search is restricted to the system folder at start-up.
-    HMODULE library = ::LoadLibraryW(L"rstrtmgr.dll");
-    if (library == nullptr) return manager;
-    LookUp(library, "RmStartSession", manager.startSession);
-    LookUp(library, "RmRegisterResources", manager.registerResources);
-    LookUp(library, "RmGetList", manager.getList);
-    LookUp(library, "RmEndSession", manager.endSession);
-    return manager;
-}
 
 }  // namespace
 
@@ -65,7 +54,7 @@ bool ForEachLoadedModule(ModuleVisitor visit, void* context) {
 }
 
 bool RestartManagerNamesAUser(const char16_t* path) {
-    static const RestartManager manager = LoadRestartManager();
+    static const RestartManager manager;
     if (manager.startSession == nullptr || manager.registerResources == nullptr ||
         manager.getList == nullptr || manager.endSession == nullptr) {
         return false;

@@ -102,6 +102,9 @@ static_assert(kWaitFailed == WAIT_FAILED);
 // Heap.
 static_assert(kHeapZeroMemory == HEAP_ZERO_MEMORY);
 
+// Loading a library.
+static_assert(kLoadWithAlteredSearchPath == LOAD_WITH_ALTERED_SEARCH_PATH);
+
 // The setup window and its controls.
 static_assert(kWsPopup == WS_POPUP);
 static_assert(kWsChild == WS_CHILD);

@@ -9,6 +9,7 @@
 #include "platform/messages.h"
 #include "platform/process.h"
 #include "platform/version.h"
+#include "platform/win32/system_function.h"
 #include "platform/win32/win32_text.h"
 
 namespace platform {
@@ -76,15 +77,13 @@ char16_t** CommandLineToArgvW(const char16_t* commandLine, int* count) {
 }
 
 void RestrictDllSearchPath() {
-    HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
-    if (kernel == nullptr) return;
     using SetDefaultDirs = BOOL(WINAPI*)(DWORD);
     using SetDllDirectory = BOOL(WINAPI*)(LPCWSTR);
-    auto setDefault = reinterpret_cast<SetDefaultDirs>(
-        reinterpret_cast<void*>(::GetProcAddress(kernel, "SetDefaultDllDirectories")));
+    auto setDefault =
+        SystemFunction<SetDefaultDirs>(SystemLibrary::Kernel32, "SetDefaultDllDirectories");
     if (setDefault != nullptr && setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) return;
-    auto setDirectory = reinterpret_cast<SetDllDirectory>(
-        reinterpret_cast<void*>(::GetProcAddress(kernel, "SetDllDirectoryW")));
+    auto setDirectory =
+        SystemFunction<SetDllDirectory>(SystemLibrary::Kernel32, "SetDllDirectoryW");
     if (setDirectory != nullptr) setDirectory(L"");
 }
 

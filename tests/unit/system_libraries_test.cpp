@@ -1,0 +1,144 @@
+// The system libraries' loader: a library comes from the system folder, by
+// its full path, and only on a Windows that has it; a library of the same
+// name beside the setup program (in a Downloads folder, say) is never
+// loaded.
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fakes/fake_windows.h"
+#include "platform/system_libraries.h"
+
+namespace {
+
+using fake_windows::Get;
+using platform::SystemLibrary;
+
+constexpr char16_t kPlanted[] = u"C:\\Setup\\rstrtmgr.dll";
+
+struct Case {
+    const char* name;
+    platform::Dword majorVersion;
+    platform::Dword minorVersion;
+    const char16_t* systemDirectory;  // empty: GetSystemDirectoryW fails
+    bool inSystemFolder;              // the system folder has rstrtmgr.dll
+    SystemLibrary library;
+    std::vector<std::string> calls;
+    bool loaded;
+};
+
+const Case kCases[] = {
+    // Windows XP has no Restart Manager: nothing is looked for, so the
+    // planted one is never found.
+    {"RestartManagerOnXp",
+     5,
+     1,
+     u"C:\\WINDOWS\\system32",
+     false,
+     SystemLibrary::RestartManager,
+     {"GetVersion"},
+     false},
+    // Vista without SetDefaultDllDirectories searches the program's folder
+    // first for a bare name; a full path searches nothing.
+    {"RestartManagerOnVistaWithoutTheUpdate",
+     6,
+     0,
+     u"C:\\Windows\\system32",
+     true,
+     SystemLibrary::RestartManager,
+     {"GetVersion", "GetSystemDirectoryW", "LoadLibraryExW C:\\Windows\\system32\\rstrtmgr.dll 8"},
+     true},
+    {"RestartManagerOnWindows10",
+     10,
+     0,
+     u"C:\\Windows\\system32",
+     true,
+     SystemLibrary::RestartManager,
+     {"GetVersion", "GetSystemDirectoryW", "LoadLibraryExW C:\\Windows\\system32\\rstrtmgr.dll 8"},
+     true},
+    // Missing from the system folder: missing, whatever lies beside setup.
+    {"RestartManagerMissingFromTheSystemFolder",
+     6,
+     1,
+     u"C:\\Windows\\system32",
+     false,
+     SystemLibrary::RestartManager,
+     {"GetVersion", "GetSystemDirectoryW", "LoadLibraryExW C:\\Windows\\system32\\rstrtmgr.dll 8"},
+     false},
+    {"SystemFolderAtADriveRoot",
+     6,
+     1,
+     u"S:\\",
+     false,
+     SystemLibrary::RestartManager,
+     {"GetVersion", "GetSystemDirectoryW", "LoadLibraryExW S:\\rstrtmgr.dll 8"},
+     false},
+    // No system folder: no guess at one.
+    {"SystemFolderUnreadable",
+     6,
+     1,
+     u"",
+     true,
+     SystemLibrary::RestartManager,
+     {"GetVersion", "GetSystemDirectoryW"},
+     false},
+    // Loaded with every process: found among the loaded modules.
+    {"NtdllOnXp",
+     5,
+     1,
+     u"C:\\WINDOWS\\system32",
+     false,
+     SystemLibrary::Ntdll,
+     {"GetVersion", "GetModuleHandleW ntdll.dll"},
+     true},
+    {"Kernel32OnWindows10",
+     10,
+     0,
+     u"C:\\Windows\\system32",
+     false,
+     SystemLibrary::Kernel32,
+     {"GetVersion", "GetModuleHandleW kernel32.dll"},
+     true},
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SystemLibraryTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(SystemLibraryTest, LoadsOnlyFromTheSystemFolder) {
+    const Case& c = GetParam();
+    fake_windows::Reset();
+    Get().majorVersion = c.majorVersion;
+    Get().minorVersion = c.minorVersion;
+    Get().systemDirectory = c.systemDirectory;
+    Get().files[kPlanted] = 0;
+    if (c.inSystemFolder) Get().files[std::u16string(c.systemDirectory) + u"\\rstrtmgr.dll"] = 0;
+
+    void* module = platform::LoadSystemLibrary(c.library);
+
+    EXPECT_EQ(c.calls, Get().calls);
+    EXPECT_EQ(c.loaded, module != nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, SystemLibraryTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SystemFunctionTest, AskedOfTheLoadedLibraryOnly) {
+    fake_windows::Reset();
+    Get().majorVersion = 5;
+    EXPECT_EQ(nullptr,
+              platform::GetSystemFunction(SystemLibrary::RestartManager, "RmStartSession"));
+    EXPECT_EQ(std::vector<std::string>{"GetVersion"}, Get().calls);
+
+    fake_windows::Reset();
+    EXPECT_NE(nullptr, platform::GetSystemFunction(SystemLibrary::Kernel32, "SetDllDirectoryW"));
+    EXPECT_EQ((std::vector<std::string>{"GetVersion", "GetModuleHandleW kernel32.dll",
+                                        "GetProcAddress SetDllDirectoryW"}),
+              Get().calls);
+}
+
+}  // namespace
