@@ -15,7 +15,12 @@ bool Contains(const RunningImages& images, const platform::FileIdentity& identit
 void AddModule(const char16_t* path, void* context) {
     RunningImages& images = *static_cast<RunningImages*>(context);
     platform::FileIdentity identity;
-    if (platform::GetFileIdentityW(path, &identity) != 0 || Contains(images, identity)) return;
+    // A module that cannot be told apart is one the list does not hold.
+    if (platform::GetFileIdentityW(path, &identity) != 0) {
+        images.complete = false;
+        return;
+    }
+    if (Contains(images, identity)) return;
     if (images.count == RunningImages::kMostImages) {
         images.complete = false;
         return;
@@ -36,6 +41,18 @@ bool IsRunningImage(RunningImages& images, const char16_t* path,
             images.identities.Get() != nullptr && platform::ForEachLoadedModule(AddModule, &images);
         images.complete = images.complete && listed;
     }
-    return !images.complete || Contains(images, identity) ||
-           platform::RestartManagerNamesAUser(path);
+    if (Contains(images, identity)) return true;
+    // Restart Manager also sees what this process cannot list; where it
+    // cannot answer, a file that the list may have missed counts as running:
+    // a refusal costs a retry, a file deleted from under a running program
+    // the installation.
+    switch (platform::AskRestartManager(path)) {
+        case platform::RestartManagerAnswer::NamesAUser:
+            return true;
+        case platform::RestartManagerAnswer::NamesNobody:
+            return false;
+        case platform::RestartManagerAnswer::CannotAnswer:
+            break;
+    }
+    return !images.complete;
 }

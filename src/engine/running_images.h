@@ -22,15 +22,17 @@ struct RunningImages {
     platform::HeapBlock<platform::FileIdentity> identities;
     std::size_t count = 0;
     bool gathered = false;
-    // False when the programs could not be listed, or held more images than
-    // fit: every read-only file is then taken for a running one.
+    // False when a program or one of its modules could not be listed, or
+    // they held more images than fit.
     bool complete = true;
 };
 
 // Whether the file at path, whose identity is given, is a running program's
 // image or a loaded library: one of the gathered module files, or a file
 // that Restart Manager names a user of (it also sees the 64-bit programs
-// that a 32-bit process cannot list). Ask only once no handle of this
-// process is open on it, or Restart Manager names this process too.
+// that a 32-bit process cannot list). Where Restart Manager cannot answer
+// (Windows XP), every file counts as running while the list is not whole.
+// Ask only once no handle of this process is open on it, or Restart Manager
+// names this process too.
 bool IsRunningImage(RunningImages& images, const char16_t* path,
                     const platform::FileIdentity& identity);

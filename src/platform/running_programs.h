@@ -9,18 +9,18 @@
 namespace platform {
 
 // Calls visit with the path of every module (a program's image or a loaded
-// library) of every running process whose modules this process can read
-// (CreateToolhelp32Snapshot, Process32FirstW/NextW, Module32FirstW/NextW). A
-// 32-bit process cannot read those of a 64-bit one, nor anyone those of a
-// protected process: they are passed over. False when the processes could
-// not be listed at all.
+// library) of every running process (CreateToolhelp32Snapshot,
+// Process32FirstW/NextW, Module32FirstW/NextW). False when the list is not
+// whole: the processes could not be listed, or the modules of one of them
+// could not (a 64-bit one, seen from this 32-bit process; another user's; a
+// protected one), so that the files it maps are unknown.
 using ModuleVisitor = void (*)(const char16_t* path, void* context);
 bool ForEachLoadedModule(ModuleVisitor visit, void* context);
 
-// Whether Restart Manager (Windows Vista and later, rstrtmgr.dll, loaded at
-// run time) names a process that uses the file at path, of whatever
-// bitness. False where it is missing or fails, and under Wine, whose Restart
-// Manager names nobody.
-bool RestartManagerNamesAUser(const char16_t* path);
+// What Restart Manager (Windows Vista and later) says of the file at path: a
+// process of whatever bitness uses it, none does, or it cannot answer
+// (missing, or failed). Wine's answers, and names nobody.
+enum class RestartManagerAnswer { NamesAUser, NamesNobody, CannotAnswer };
+RestartManagerAnswer AskRestartManager(const char16_t* path);
 
 }  // namespace platform

@@ -732,24 +732,30 @@ namespace platform {
 
 using namespace fake_windows;
 
-// The running images of programs whose modules can be listed.
+// The running images of programs whose modules can be listed; not whole
+// while a program's cannot be.
 bool ForEachLoadedModule(ModuleVisitor visit, void* context) {
     Record("ForEachLoadedModule");
-    if (!Get().processesListable) return false;
-    for (const auto& held : Get().heldFiles) {
+    const State& state = Get();
+    if (!state.processesListable) return false;
+    bool whole = !state.programWithUnlistableModules;
+    for (const auto& held : state.heldFiles) {
         if (held.second == FileHolder::RunningImage) visit(held.first.c_str(), context);
+        if (held.second == FileHolder::RunningImageUnlisted) whole = false;
     }
-    return true;
+    return whole;
 }
 
 // Every holder of the file, of whatever kind; and this process too while it
 // holds the file open itself, as Restart Manager would name it.
-bool RestartManagerNamesAUser(const char16_t* path) {
-    Record("RestartManagerNamesAUser " + Utf8(Text(path)));
+RestartManagerAnswer AskRestartManager(const char16_t* path) {
+    Record("AskRestartManager " + Utf8(Text(path)));
     const State& state = Get();
-    if (!state.restartManagerWorks) return false;
+    if (!state.restartManagerWorks) return RestartManagerAnswer::CannotAnswer;
     const std::u16string resolved = Resolve(path);
-    return state.heldFiles.count(resolved) != 0 || state.openPaths.count(resolved) != 0;
+    return state.heldFiles.count(resolved) != 0 || state.openPaths.count(resolved) != 0
+               ? RestartManagerAnswer::NamesAUser
+               : RestartManagerAnswer::NamesNobody;
 }
 
 }  // namespace platform

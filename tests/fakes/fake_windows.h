@@ -134,8 +134,11 @@ struct State {
     std::map<std::u16string, platform::Dword, CaseInsensitiveLess> linkCounts;
     // The running programs: false when they cannot be listed at all.
     bool processesListable = true;
-    // Restart Manager names the users of a file (Windows Vista and later);
-    // false: it is missing, or, as Wine's, names nobody.
+    // A program runs whose modules cannot be listed (another user's, a
+    // protected one), holding none of the files here.
+    bool programWithUnlistableModules = false;
+    // Restart Manager answers for a file (Windows Vista and later) and names
+    // its users; false: it is missing or fails, and cannot answer.
     bool restartManagerWorks = false;
     // Folders that exist but cannot be listed (access denied).
     std::set<std::u16string, CaseInsensitiveLess> unlistableFolders;

@@ -364,6 +364,38 @@ const Case kCases[] = {
          Get().restartManagerWorks = true;
      },
      u"C:\\Q", Outcome::ClearingFailed, nullptr},
+    // Without Restart Manager (Windows XP), a program whose modules cannot
+    // be listed may run any read-only file.
+    {"ReadOnlyImageOfAProgramWhoseModulesCannotBeListedWithoutRestartManager",
+     [] {
+         EarlierInstallation();
+         Get().files[u"C:\\Q\\moxalo.exe"] = kReadOnlyFile;
+         Get().heldFiles[u"C:\\Q\\moxalo.exe"] = FileHolder::RunningImageUnlisted;
+     },
+     u"C:\\Q", Outcome::ClearingFailed, nullptr},
+    {"ReadOnlyFilesWhileAProgramCannotBeListedWithoutRestartManager",
+     [] {
+         EarlierInstallation();
+         Get().files[u"C:\\Q\\moxalo.exe"] = kReadOnlyFile;
+         Get().programWithUnlistableModules = true;
+     },
+     u"C:\\Q", Outcome::ClearingFailed, nullptr},
+    {"ReadOnlyFilesWhenARunningModuleCannotBeRead",
+     [] {
+         EarlierInstallation();
+         Get().files[u"C:\\Q\\moxalo.exe"] = kReadOnlyFile;
+         Get().heldFiles[u"C:\\Gone\\plugin.dll"] = FileHolder::RunningImage;
+     },
+     u"C:\\Q", Outcome::ClearingFailed, nullptr},
+    // Restart Manager answers for what the list misses.
+    {"ReadOnlyFilesNotInUseWhileAProgramCannotBeListedWithRestartManager",
+     [] {
+         EarlierInstallation();
+         Get().files[u"C:\\Q\\moxalo.exe"] = kReadOnlyFile;
+         Get().programWithUnlistableModules = true;
+         Get().restartManagerWorks = true;
+     },
+     u"C:\\Q", Outcome::Installed, nullptr},
     {"ReadOnlyFilesWhenNoProgramCanBeListed",
      [] {
          EarlierInstallation();
