@@ -389,16 +389,17 @@ bool GatherLineage(OpenedPaths& opened, const char16_t* path, FinalPath& final, 
     return true;
 }
 
-// 3. By identity: refused when the target (existing, itself when targetExists)
-// is or holds a protected folder, or lies inside one that must be kept whole;
-// and when where the target ends cannot be read in full, for then only its
-// text would be left to judge it by.
-bool RefusedByIdentity(OpenedPaths& opened, const PathBuffer& existing, KnownFile& identity,
-                       bool targetExists, const ProtectedFolders& list) {
+// 3. By identity: Protected when the target (existing, itself when
+// targetExists) is or holds a protected folder, or lies inside one that must
+// be kept whole; Unidentified when where the target, or a protected folder,
+// ends cannot be read in full, for then only its text would be left to judge
+// it by.
+FolderGuard GuardByIdentity(OpenedPaths& opened, const PathBuffer& existing, KnownFile& identity,
+                            bool targetExists, const ProtectedFolders& list) {
     FinalPath final;
     Lineage targetLineage;
     if (!GatherLineage(opened, existing.Get(), final, targetLineage) || !targetLineage.complete) {
-        return true;
+        return FolderGuard::Unidentified;
     }
     for (std::size_t i = 0; i < list.count; ++i) {
         const ProtectedFolder& folder = list.folders[i];
@@ -407,15 +408,16 @@ bool RefusedByIdentity(OpenedPaths& opened, const PathBuffer& existing, KnownFil
             // A protected folder that is missing ends nowhere; its text's
             // lineage is all there is.
             GatherLineage(opened, folder.path.Get(), final, folderLineage);
-            if (!folderLineage.complete || Contains(opened, folderLineage, identity)) return true;
+            if (!folderLineage.complete) return FolderGuard::Unidentified;
+            if (Contains(opened, folderLineage, identity)) return FolderGuard::Protected;
         }
         KnownFile folderFile;
         if (folder.wholeTree && ReadIndex(opened, folder.path.Get(), folderFile) == 0 &&
             Contains(opened, targetLineage, folderFile)) {
-            return true;
+            return FolderGuard::Protected;
         }
     }
-    return false;
+    return FolderGuard::Allowed;
 }
 
 // Whether Windows finds anything at path by its name.
@@ -449,14 +451,15 @@ FolderGuard GuardAgainstProtectedFolders(const char16_t* target, const char16_t*
     const platform::Dword error = FindExistingPart(opened, existing, identity, isTarget);
     // What the target is cannot be told: refused, as anything else could be
     // a protected folder.
-    if (error != 0 && !IsAbsent(error)) return FolderGuard::Protected;
+    if (error != 0 && !IsAbsent(error)) return FolderGuard::Unidentified;
     const bool targetExists = error == 0 && isTarget;
     // Something that Windows finds by the target's name but whose identity
     // could not be read is not what the identities say.
-    if (!targetExists && ExistsByName(fullTarget.Get())) return FolderGuard::Protected;
-    if (error == 0 &&
-        RefusedByIdentity(opened, existing, identity, targetExists, protectedFolders)) {
-        return FolderGuard::Protected;
+    if (!targetExists && ExistsByName(fullTarget.Get())) return FolderGuard::Unidentified;
+    if (error == 0) {
+        const FolderGuard guard =
+            GuardByIdentity(opened, existing, identity, targetExists, protectedFolders);
+        if (guard != FolderGuard::Allowed) return guard;
     }
     fullPathUnits = units;
     return FolderGuard::Allowed;

@@ -8,8 +8,9 @@
 
 enum class FolderGuard {
     Allowed,
-    Protected,  // a folder of the system, the user or the setup files
-    TooLong,    // its full path does not fit a path buffer
+    Protected,     // a folder of the system, the user or the setup files
+    Unidentified,  // what it is, or where it ends, cannot be read
+    TooLong,       // its full path does not fit a path buffer
 };
 
 // currentDirectory: the folder that holds the payload and the setup program;

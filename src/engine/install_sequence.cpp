@@ -38,6 +38,9 @@ constexpr char16_t kProtectedFolderEnd[] =
     u"\nInstalling removes the folder with everything in it, and this folder is a drive, a "
     u"system folder or the folder that holds the setup files. Choose a folder of its own for "
     u"Quillfern.";
+constexpr char16_t kUnidentifiedFolderEnd[] =
+    u"\nInstalling removes the folder with everything in it, and Windows could not tell what "
+    u"this folder is or where it leads. Choose another folder for Quillfern.";
 constexpr char16_t kForeignFilesEnd[] =
     u"\nInstalling removes the folder with everything in it, and this folder holds files that "
     u"are not an earlier installation of Quillfern. Choose a new or empty folder, or the folder "
@@ -70,11 +73,12 @@ struct InstallPaths {
 // released: a box that nobody answers must not hold off every other install.
 enum class FailureKind {
     AnotherInstall,
-    ErrorCode,        // code
-    ProtectedFolder,  // a folder of the system, the user or the setup files
-    ForeignFiles,     // it holds files that are not an earlier installation
-    FolderLink,       // link, inside it
-    FileLink,         // link, inside it
+    ErrorCode,           // code
+    ProtectedFolder,     // a folder of the system, the user or the setup files
+    UnidentifiedFolder,  // what it is, or where it leads, cannot be read
+    ForeignFiles,        // it holds files that are not an earlier installation
+    FolderLink,          // link, inside it
+    FileLink,            // link, inside it
     ClearingFailed,
 };
 struct Failure {
@@ -137,6 +141,9 @@ void ShowFailure(platform::Hwnd owner, const char16_t* target, const Failure& fa
             break;
         case FailureKind::ProtectedFolder:
             ShowRefusedFolder(owner, target, kProtectedFolderEnd);
+            break;
+        case FailureKind::UnidentifiedFolder:
+            ShowRefusedFolder(owner, target, kUnidentifiedFolderEnd);
             break;
         case FailureKind::ForeignFiles:
             ShowRefusedFolder(owner, target, kForeignFilesEnd);
@@ -218,6 +225,8 @@ bool CheckBeforeClearing(const InstallPaths& paths, Failure& failure) {
             break;
         case FolderGuard::Protected:
             return Fail(failure, FailureKind::ProtectedFolder);
+        case FolderGuard::Unidentified:
+            return Fail(failure, FailureKind::UnidentifiedFolder);
         case FolderGuard::TooLong:
             return FailWithCode(failure, platform::kErrorFilenameExcedRange);
     }

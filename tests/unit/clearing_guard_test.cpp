@@ -37,10 +37,16 @@ const Links kMachineLinks = {
     {u"C:\\Users\\me\\DOCUME~1", u"C:\\Users\\me\\Documents"},
 };
 
+// Whether a target is refused, and for what.
+enum class Refusal { None, Protected, Unidentified };
+constexpr Refusal kAllowed = Refusal::None;
+constexpr Refusal kProtected = Refusal::Protected;
+constexpr Refusal kUnidentified = Refusal::Unidentified;
+
 struct Alias {
     const char* name;
     const char16_t* target;
-    bool refused;
+    Refusal refusal;
     void (*arrange)();
 };
 
@@ -88,51 +94,53 @@ void IndexOfWindowsOnAVolumeThatCannotBeRead() {
 }
 
 const Alias kAliases[] = {
-    {"ShortNameOfProgramFiles", u"C:\\PROGRA~1", true, Nothing},
-    {"ShortNameOfThePayload", u"C:\\Setup\\QUILLF~1", true, Nothing},
-    {"InsideThePayloadByShortName", u"C:\\Setup\\QUILLF~1\\new", true, Nothing},
-    {"ShortNameInTheMiddle", u"C:\\Users\\me\\DOCUME~1\\.", true, Nothing},
-    {"OtherDriveLetterForProgramFiles", u"Y:\\Program Files", true, Nothing},
-    {"OtherDriveLetterForSystem32", u"Y:\\WINDOWS\\System32", true, Nothing},
-    {"OtherDriveLetterRoot", u"Y:\\", true, Nothing},
-    {"OtherDriveLetterInsideWindows", u"Y:\\WINDOWS\\Quillfern", true, Nothing},
-    {"OtherDriveLetterForTheSetupFolder", u"y:\\setup", true, Nothing},
-    {"JunctionToDocuments", u"C:\\Q\\docs", true, Nothing},
-    {"LinkToWindows", u"C:\\Q\\win", true, Nothing},
-    {"LinkToSystem32", u"C:\\Q\\sys", true, Nothing},
-    {"InsideSystem32ThroughALink", u"C:\\Q\\sys\\Quillfern", true, Nothing},
-    {"InsideWindowsThroughALinkDeepInside", u"C:\\Q\\drv\\Quillfern", true, DriversFolder},
-    {"InsideSystem32ThroughALinkOnWindowsXp", u"C:\\Q\\sys\\Quillfern", true, WindowsXp},
-    {"MountPointOfTheSystemVolume", u"C:\\Q\\volume", true, Nothing},
-    {"ProgramFilesBelowAMountPoint", u"C:\\Q\\volume\\Program Files", true, Nothing},
-    {"VolumeGuidRoot", u"\\\\?\\Volume{6d1e2c4a-0000-0000-0000-100000000000}\\", true, Nothing},
-    {"VolumeGuidPathToProgramData",
-     u"\\\\?\\Volume{6d1e2c4a-0000-0000-0000-100000000000}\\ProgramData", true, Nothing},
-    {"GlobalRootPathToWindows", u"\\\\?\\GLOBALROOT\\Device\\HarddiskVolume2\\WINDOWS", true,
+    {"ShortNameOfProgramFiles", u"C:\\PROGRA~1", kProtected, Nothing},
+    {"ShortNameOfThePayload", u"C:\\Setup\\QUILLF~1", kProtected, Nothing},
+    {"InsideThePayloadByShortName", u"C:\\Setup\\QUILLF~1\\new", kProtected, Nothing},
+    {"ShortNameInTheMiddle", u"C:\\Users\\me\\DOCUME~1\\.", kProtected, Nothing},
+    {"OtherDriveLetterForProgramFiles", u"Y:\\Program Files", kProtected, Nothing},
+    {"OtherDriveLetterForSystem32", u"Y:\\WINDOWS\\System32", kProtected, Nothing},
+    {"OtherDriveLetterRoot", u"Y:\\", kProtected, Nothing},
+    {"OtherDriveLetterInsideWindows", u"Y:\\WINDOWS\\Quillfern", kProtected, Nothing},
+    {"OtherDriveLetterForTheSetupFolder", u"y:\\setup", kProtected, Nothing},
+    {"JunctionToDocuments", u"C:\\Q\\docs", kProtected, Nothing},
+    {"LinkToWindows", u"C:\\Q\\win", kProtected, Nothing},
+    {"LinkToSystem32", u"C:\\Q\\sys", kProtected, Nothing},
+    {"InsideSystem32ThroughALink", u"C:\\Q\\sys\\Quillfern", kProtected, Nothing},
+    {"InsideWindowsThroughALinkDeepInside", u"C:\\Q\\drv\\Quillfern", kProtected, DriversFolder},
+    {"InsideSystem32ThroughALinkOnWindowsXp", u"C:\\Q\\sys\\Quillfern", kProtected, WindowsXp},
+    {"MountPointOfTheSystemVolume", u"C:\\Q\\volume", kProtected, Nothing},
+    {"ProgramFilesBelowAMountPoint", u"C:\\Q\\volume\\Program Files", kProtected, Nothing},
+    {"VolumeGuidRoot", u"\\\\?\\Volume{6d1e2c4a-0000-0000-0000-100000000000}\\", kProtected,
      Nothing},
-    {"LocalhostShareToTheProfile", u"\\\\localhost\\C$\\Users\\me", true, Nothing},
-    {"LoopbackShareToDesktop", u"\\\\127.0.0.1\\C$\\Users\\me\\Desktop", true, Nothing},
-    {"UncPrefixToLocalhostShare", u"\\\\?\\UNC\\localhost\\C$\\Program Files", true, Nothing},
-    {"IdentityCannotBeRead", u"C:\\Q\\locked", true, IdentityDenied},
-    {"IdentityMissesAnExistingTarget", u"C:\\Q\\odd", true, IdentityMissesAnExistingTarget},
-    {"AncestorCannotBeRead", u"C:\\Q\\new", true, AncestorUnreadable},
-    {"InsideWindowsThroughADriveLetterResolvedPast256Units", u"Z:\\Quillfern", true,
+    {"VolumeGuidPathToProgramData",
+     u"\\\\?\\Volume{6d1e2c4a-0000-0000-0000-100000000000}\\ProgramData", kProtected, Nothing},
+    {"GlobalRootPathToWindows", u"\\\\?\\GLOBALROOT\\Device\\HarddiskVolume2\\WINDOWS", kProtected,
+     Nothing},
+    {"LocalhostShareToTheProfile", u"\\\\localhost\\C$\\Users\\me", kProtected, Nothing},
+    {"LoopbackShareToDesktop", u"\\\\127.0.0.1\\C$\\Users\\me\\Desktop", kProtected, Nothing},
+    {"UncPrefixToLocalhostShare", u"\\\\?\\UNC\\localhost\\C$\\Program Files", kProtected, Nothing},
+    {"IdentityCannotBeRead", u"C:\\Q\\locked", kUnidentified, IdentityDenied},
+    {"IdentityMissesAnExistingTarget", u"C:\\Q\\odd", kUnidentified,
+     IdentityMissesAnExistingTarget},
+    {"AncestorCannotBeRead", u"C:\\Q\\new", kUnidentified, AncestorUnreadable},
+    {"InsideWindowsThroughADriveLetterResolvedPast256Units", u"Z:\\Quillfern", kProtected,
      DriveLetterDeepInsideWindows},
     // The same names used for folders of the browser's own.
-    {"NewFolderBehindOtherDriveLetter", u"Y:\\Program Files\\Quillfern", false, Nothing},
-    {"NewFolderBehindJunction", u"C:\\Q\\apps\\Quillfern", false, Nothing},
+    {"NewFolderBehindOtherDriveLetter", u"Y:\\Program Files\\Quillfern", kAllowed, Nothing},
+    {"NewFolderBehindJunction", u"C:\\Q\\apps\\Quillfern", kAllowed, Nothing},
     {"NewFolderOnVolumeGuidPath",
-     u"\\\\?\\Volume{6d1e2c4a-0000-0000-0000-100000000000}\\Apps\\Quillfern", false, Nothing},
-    {"NewFolderOnLocalhostShare", u"\\\\localhost\\C$\\Apps\\Quillfern", false, Nothing},
+     u"\\\\?\\Volume{6d1e2c4a-0000-0000-0000-100000000000}\\Apps\\Quillfern", kAllowed, Nothing},
+    {"NewFolderOnLocalhostShare", u"\\\\localhost\\C$\\Apps\\Quillfern", kAllowed, Nothing},
     // ".." is taken away from the text before Windows follows any link.
-    {"NewFolderBesideALinkToSystem32", u"C:\\Q\\sys\\..\\Quillfern", false, Nothing},
-    {"NewFolderBesideThePayload", u"C:\\Setup\\QUILLF~1\\..\\Other", false, Nothing},
-    {"NewFolderOnAnotherDrive", u"K:\\Apps\\Quillfern", false, Nothing},
-    {"FolderOnAnotherVolumeWithTheIndexOfWindows", u"K:\\Apps", false,
+    {"NewFolderBesideALinkToSystem32", u"C:\\Q\\sys\\..\\Quillfern", kAllowed, Nothing},
+    {"NewFolderBesideThePayload", u"C:\\Setup\\QUILLF~1\\..\\Other", kAllowed, Nothing},
+    {"NewFolderOnAnotherDrive", u"K:\\Apps\\Quillfern", kAllowed, Nothing},
+    {"FolderOnAnotherVolumeWithTheIndexOfWindows", u"K:\\Apps", kAllowed,
      IndexOfWindowsOnAnotherVolume},
-    {"FolderWithTheIndexOfWindowsOnAVolumeThatCannotBeRead", u"K:\\Apps", true,
+    {"FolderWithTheIndexOfWindowsOnAVolumeThatCannotBeRead", u"K:\\Apps", kProtected,
      IndexOfWindowsOnAVolumeThatCannotBeRead},
-    {"NewFolderThroughADriveLetterResolvedPast256Units", u"Z:\\Quillfern", false,
+    {"NewFolderThroughADriveLetterResolvedPast256Units", u"Z:\\Quillfern", kAllowed,
      DriveLetterDeepInsideApps},
 };
 
@@ -144,10 +152,12 @@ TEST_P(AliasTest, ProtectedFoldersAreRefusedByWhatTheNameReaches) {
     Get().files[u"C:\\Q"] = platform::kFileAttributeDirectory;
     a.arrange();
     const int result = RunInstall(Owner(), Options(a.target));
-    EXPECT_EQ(a.refused ? 0 : 1, result);
-    if (a.refused) {
+    EXPECT_EQ(a.refusal != Refusal::None ? 0 : 1, result);
+    if (a.refusal != Refusal::None) {
         ASSERT_EQ(1u, Get().messageBoxes.size());
-        EXPECT_EQ(ProtectedRefusal(a.target), Get().messageBoxes[0].text);
+        EXPECT_EQ(a.refusal == Refusal::Protected ? ProtectedRefusal(a.target)
+                                                  : UnidentifiedRefusal(a.target),
+                  Get().messageBoxes[0].text);
         EXPECT_EQ(0x10u, Get().messageBoxes[0].type);
         EXPECT_TRUE(Get().fileOperations.empty());
         EXPECT_EQ((std::vector<int>{10, 0}), Get().progress);

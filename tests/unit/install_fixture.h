@@ -20,6 +20,12 @@ inline std::u16string ProtectedRefusal(const std::u16string& target) {
            u"for Quillfern.";
 }
 
+inline std::u16string UnidentifiedRefusal(const std::u16string& target) {
+    return u"Quillfern Setup will not use this folder:\n" + target +
+           u"\nInstalling removes the folder with everything in it, and Windows could not tell "
+           u"what this folder is or where it leads. Choose another folder for Quillfern.";
+}
+
 inline std::u16string ForeignFilesRefusal(const std::u16string& target) {
     return u"Quillfern Setup will not use this folder:\n" + target +
            u"\nInstalling removes the folder with everything in it, and this folder holds files "
