@@ -88,16 +88,20 @@ bool ReadFreedBytes(platform::FileHandle file, const platform::FindData& entry,
 }
 
 // Opens the entry at path as the delete will need it, sharing nothing, and
-// reads where it ends into final, where this Windows can tell; then what the
-// caller asks for: which file it is (wantIdentity) and, for a file listed as
-// entry, what clearing it frees.
+// reads where it ends into final, where this Windows can tell: in the form
+// that sameFormAs was read in, or in either for the target itself; then what
+// the caller asks for: which file it is (wantIdentity) and, for a file listed
+// as entry, what clearing it frees.
 ClearingObstacle OpenAsTheDeleteWill(const Walk& walk, const char16_t* path,
                                      platform::Dword attributes, FinalPath& final,
-                                     bool wantIdentity, const platform::FindData* entry,
-                                     OpenedEntry& opened) {
+                                     const FinalPath* sameFormAs, bool wantIdentity,
+                                     const platform::FindData* entry, OpenedEntry& opened) {
     const platform::OpenedFile file(path, DeleteAccess(attributes), 0);
     if (!file.IsOpen()) return ClearingObstacle::EntryInUse;
-    if (walk.finalPaths && !final.Read(file.Get())) return ClearingObstacle::FinalPathUnreadable;
+    if (walk.finalPaths && !(sameFormAs != nullptr ? final.ReadLike(file.Get(), *sameFormAs)
+                                                   : final.Read(file.Get()))) {
+        return ClearingObstacle::FinalPathUnreadable;
+    }
     // Without them, neither whether the file runs nor what it frees can be
     // told.
     if (wantIdentity && platform::GetFileIdentityByHandle(file.Get(), &opened.identity) == 0) {
@@ -134,8 +138,8 @@ ClearingObstacle Judge(Walk& walk, const PathBuffer& path, const platform::FindD
     OpenedEntry opened;
     const bool countFreed = kind == EntryKind::File && walk.freed != nullptr;
     const ClearingObstacle obstacle =
-        OpenAsTheDeleteWill(walk, path.Get(), entry.attributes, walk.reached, readOnlyFile,
-                            countFreed ? &entry : nullptr, opened);
+        OpenAsTheDeleteWill(walk, path.Get(), entry.attributes, walk.reached, &walk.folderFinal,
+                            readOnlyFile, countFreed ? &entry : nullptr, opened);
     if (obstacle != ClearingObstacle::None) return obstacle;
     // Asked once the look's own handle is closed.
     if (readOnlyFile && IsRunningImage(walk.images, path.Get(), opened.identity)) {
@@ -199,7 +203,7 @@ ClearingObstacle FindClearingObstacle(const char16_t* target, PathBuffer& link, 
     OpenedEntry opened;
     const ClearingObstacle obstacle =
         OpenAsTheDeleteWill(walk, target, platform::kFileAttributeDirectory, walk.folderFinal,
-                            freed != nullptr, nullptr, opened);
+                            nullptr, freed != nullptr, nullptr, opened);
     if (obstacle != ClearingObstacle::None) return obstacle;
     // A target that is a junction to another volume frees nothing where the
     // copy writes.

@@ -19,27 +19,29 @@ bool FinalPath::Read(const char16_t* path) {
 }
 
 bool FinalPath::Read(platform::FileHandle file) {
+    // Where the normalised form cannot be read (a file system or filter
+    // driver that cannot give it), the form the path was opened by still
+    // tells where it ends.
+    return ReadIn(file, platform::kFileNameNormalized) || ReadIn(file, platform::kFileNameOpened);
+}
+
+bool FinalPath::ReadLike(platform::FileHandle file, const FinalPath& other) {
+    return ReadIn(file, other.form_);
+}
+
+bool FinalPath::ReadIn(platform::FileHandle file, platform::Dword form) {
     char16_t* const units = Data();
     units[0] = 0;
     if (units_.Get() == nullptr) return false;
-    // Where the normalised form cannot be read (a file system or filter
-    // driver that cannot give it), the form the path was opened by still
-    // tells where it ends: it differs from the normalised one only in short
-    // names, which the guard and the look read alike.
-    const platform::Dword forms[] = {platform::kFileNameNormalized, platform::kFileNameOpened};
-    platform::Dword read = 0;
-    for (const platform::Dword form : forms) {
-        read = platform::GetFinalPathNameByHandleW(
-            file, units, static_cast<platform::Dword>(kCapacityUnits), form);
-        if (read != 0 && read < kCapacityUnits) break;
-        read = 0;
-    }
-    if (read == 0) {
+    const platform::Dword read = platform::GetFinalPathNameByHandleW(
+        file, units, static_cast<platform::Dword>(kCapacityUnits), form);
+    if (read == 0 || read >= kCapacityUnits) {
         units[0] = 0;
         return false;
     }
     units[read] = 0;
     platform::CharUpperBuffW(units, read);
+    form_ = form;
     return true;
 }
 

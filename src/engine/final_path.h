@@ -19,12 +19,17 @@ class FinalPath {
     FinalPath& operator=(const FinalPath&) = delete;
 
     // Reads where path ends, opening it without asking for any access: in
-    // its normalised form, else in the form it was opened by. False when it
-    // cannot be opened, when neither form can be read (always on Windows XP)
-    // or when no memory was left for the buffer; the text is then empty.
+    // its normalised form, else in the form it was opened by, which keeps the
+    // short names the path was opened with. False when it cannot be opened,
+    // when neither form can be read (always on Windows XP) or when no memory
+    // was left for the buffer; the text is then empty.
     bool Read(const char16_t* path);
     // The same for a file or folder already open.
     bool Read(platform::FileHandle file);
+    // Reads where an open file ends in the form that other was read in, and
+    // only in that: two final paths compare only in the same form. False
+    // when it cannot be read so.
+    bool ReadLike(platform::FileHandle file, const FinalPath& other);
     // Appends "\NAME", upper-cased: where an entry named name ends if it is
     // no link. False when it does not fit (the text is then unchanged).
     bool AppendEntry(const char16_t* name);
@@ -36,5 +41,8 @@ class FinalPath {
     char16_t* Data();
 
   private:
+    bool ReadIn(platform::FileHandle file, platform::Dword form);
+
     platform::HeapBlock<char16_t> units_;
+    platform::Dword form_ = platform::kFileNameNormalized;
 };

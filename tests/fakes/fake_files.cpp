@@ -609,6 +609,14 @@ Dword GetFinalPathNameByHandleW(FileHandle file, char16_t* buffer, Dword bufferU
         flags == kFileNameOpened ? state.openedPathUnreadable : state.normalizedPathUnreadable;
     if (unreadable.count(file->resolved) != 0) return 0;
     std::u16string resolved = file->resolved;
+    if (flags == kFileNameOpened) {
+        for (const auto& name : state.openedFormNames) {
+            if (SamePath(resolved, name.first) || IsUnder(resolved, name.first)) {
+                resolved = name.second + resolved.substr(name.first.size());
+                break;
+            }
+        }
+    }
     if (resolved.size() == 2) resolved += u"\\";
     if (resolved[0] == u'\\')
         return CopyOut(u"\\\\?\\UNC" + resolved.substr(1), buffer, bufferUnits);

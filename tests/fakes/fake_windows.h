@@ -125,6 +125,10 @@ struct State {
     // or in the opened form.
     std::set<std::u16string, CaseInsensitiveLess> normalizedPathUnreadable;
     std::set<std::u16string, CaseInsensitiveLess> openedPathUnreadable;
+    // Folders whose final path, in the form a path was opened by, keeps
+    // another name (the 8.3 name the target was typed with): resolved folder
+    // -> that name. The form shows it for the folder and everything inside.
+    std::map<std::u16string, std::u16string, CaseInsensitiveLess> openedFormNames;
     // Files this user may not read: an open asking to read fails with 5.
     std::set<std::u16string, CaseInsensitiveLess> unreadableFiles;
     // What files take on their drive before whole clusters, where it is less

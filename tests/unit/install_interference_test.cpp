@@ -479,6 +479,25 @@ const Case kCases[] = {
          Get().normalizedPathUnreadable.insert(u"C:\\Q\\profile\\bookmarks");
      },
      u"C:\\Q", Outcome::Installed, nullptr},
+    // Opened by an 8.3 name, the opened form keeps it: read in that form for
+    // the target and its entries alike, they agree.
+    {"OpenedFormWithAShortNameForTheTargetAndItsEntries",
+     [] {
+         EarlierInstallation();
+         Get().openedFormNames[u"C:\\Q"] = u"C:\\QUILLF~1";
+         Get().normalizedPathUnreadable.insert(u"C:\\Q");
+         Get().normalizedPathUnreadable.insert(u"C:\\Q\\profile\\bookmarks");
+     },
+     u"C:\\Q", Outcome::Installed, nullptr},
+    // An entry that cannot give the target's form is not compared in the
+    // other one, where a plain file would look like a link.
+    {"EntryWithoutTheTargetsFormOfTheFinalPath",
+     [] {
+         EarlierInstallation();
+         Get().openedFormNames[u"C:\\Q"] = u"C:\\QUILLF~1";
+         Get().normalizedPathUnreadable.insert(u"C:\\Q\\profile\\bookmarks");
+     },
+     u"C:\\Q", Outcome::ClearingFailed, nullptr},
     {"NeitherFormOfTheFinalPathReadable",
      [] {
          EarlierInstallation();
