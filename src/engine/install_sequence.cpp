@@ -237,21 +237,23 @@ bool CheckBeforeClearing(const InstallPaths& paths, Failure& failure) {
     // nothing the clearing frees is counted.
     DriveSpace space = {0, 0, 0};
     const bool spaceKnown = ReadDriveSpace(target, space);
-    const bool targetExists =
-        platform::GetFileAttributesW(target) != platform::kInvalidFileAttributes;
-    if (targetExists && !CheckClearingObstacles(target, nullptr, failure)) return false;
     // The payload's files land at the target's full path, however short the
-    // target's text is.
+    // target's text is. Read first, so that the one look through the target
+    // knows whether it must count what the clearing frees.
     std::uint64_t payloadBytes = 0;
     const platform::Dword payloadError =
         CheckPayload(paths.payloadFolder.Get(), fullTargetUnits, space.clusterBytes, payloadBytes);
     if (payloadError != 0) return FailWithCode(failure, payloadError);
-    if (!spaceKnown || payloadBytes <= space.freeBytes) return true;
-    // Short of room unless the clearing gives enough back. Counting that
-    // costs the look again, which is why only a drive this full pays for it.
+    const bool shortOfRoom = spaceKnown && payloadBytes > space.freeBytes;
+    const bool targetExists =
+        platform::GetFileAttributesW(target) != platform::kInvalidFileAttributes;
+    // Short of room unless the clearing gives enough back: only a drive this
+    // full pays for counting it.
     FreedRoom freed = {space, 0};
-    if (targetExists && !CheckClearingObstacles(target, &freed, failure)) return false;
-    return payloadBytes <= space.freeBytes + freed.bytes ||
+    if (targetExists && !CheckClearingObstacles(target, shortOfRoom ? &freed : nullptr, failure)) {
+        return false;
+    }
+    return !shortOfRoom || payloadBytes <= space.freeBytes + freed.bytes ||
            FailWithCode(failure, platform::kErrorDiskFull);
 }
 

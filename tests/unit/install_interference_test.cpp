@@ -5,6 +5,7 @@
 // part-way; a drive without room for the payload; another install running at
 // the same time; and a copy that reports success without having installed
 // the payload whole.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -781,7 +782,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, InstallInterferenceTest, ::testing::ValuesIn(kCa
                          [](const auto& info) { return std::string(info.param.name); });
 
 // What the clearing frees is counted, a further request per file, only when
-// the drive's free room alone is too little for the payload.
+// the drive's free room alone is too little for the payload; and the target
+// is looked through once either way (each entry opened as the delete will).
 TEST_F(InstallFixture, FreedRoomIsCountedOnlyOnADriveShortOfRoom) {
     const struct {
         const char* name;
@@ -798,6 +800,11 @@ TEST_F(InstallFixture, FreedRoomIsCountedOnlyOnADriveShortOfRoom) {
         Get().freeBytes[u"C:\\"] = c.freeBytes;
         EXPECT_EQ(1, RunInstall(nullptr, Options(u"C:\\Q")));
         EXPECT_EQ(c.counted, Get().linkCountReads > 0);
+        const std::string lookOpen = "OpenExistingW C:\\Q\\moxalo.exe ";
+        EXPECT_EQ(
+            1, std::count_if(Get().calls.begin(), Get().calls.end(), [&](const std::string& call) {
+                return call.compare(0, lookOpen.size(), lookOpen) == 0;
+            }));
     }
 }
 
