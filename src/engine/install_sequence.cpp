@@ -169,6 +169,35 @@ bool FillTargetList(const char16_t* targetFolder, InstallPaths& paths, Failure& 
            FailWithCode(failure, platform::kErrorFilenameExcedRange);
 }
 
+// From here on the install works on the target's full path, as Windows
+// resolves the text given (relative and drive-relative paths, forward
+// slashes, "." and "..", doubled separators, trailing dots and blanks),
+// without a trailing backslash: the delete, the copy, the registration and
+// the shortcuts all take the same folder, and the registration names it
+// whole. (The shell's copy took a relative target for another folder than
+// its delete did, after the delete.) A device or verbatim form ("\\?\",
+// "\\.\") is refused: the shell's delete takes it, its copy does not.
+bool UseFullTargetPath(InstallPaths& paths, Failure& failure) {
+    PathBuffer full;
+    const platform::Dword units =
+        platform::GetFullPathNameW(paths.targetList.Get(), PathBuffer::kCapacityUnits, full.Data());
+    if (units == 0) return FailWithCode(failure, platform::GetLastError());
+    if (units >= PathBuffer::kCapacityUnits) {
+        return FailWithCode(failure, platform::kErrorFilenameExcedRange);
+    }
+    const char16_t* const text = full.Get();
+    if (text[0] == u'\\' && text[1] == u'\\' && (text[2] == u'?' || text[2] == u'.') &&
+        text[3] == u'\\') {
+        return FailWithCode(failure, platform::kErrorInvalidName);
+    }
+    std::size_t length = units;
+    while (length > 3 && text[length - 1] == u'\\') --length;
+    full.Truncate(length);
+    paths.targetList.Clear();
+    return paths.targetList.Assign(full.Get()) ||
+           FailWithCode(failure, platform::kErrorFilenameExcedRange);
+}
+
 // The payload folder in the current directory, and the copy's source list.
 // Found before the checks, which must know where the payload lies.
 bool LocatePayload(InstallPaths& paths, Failure& failure) {
@@ -216,7 +245,7 @@ bool CheckClearingObstacles(const char16_t* target, FreedRoom* freed, Failure& f
 // part-way, and the payload can be read whole and installed whole there, in
 // its paths and in the room of the target's drive. What fails after the
 // clearing costs the user the installation they have.
-bool CheckBeforeClearing(const InstallPaths& paths, Failure& failure) {
+bool CheckBeforeClearing(InstallPaths& paths, Failure& failure) {
     std::size_t fullTargetUnits = 0;
     const char16_t* target = paths.targetList.Get();
     switch (GuardAgainstProtectedFolders(target, paths.currentDirectory.Get(),
@@ -230,6 +259,8 @@ bool CheckBeforeClearing(const InstallPaths& paths, Failure& failure) {
         case FolderGuard::TooLong:
             return FailWithCode(failure, platform::kErrorFilenameExcedRange);
     }
+    if (!UseFullTargetPath(paths, failure)) return false;
+    fullTargetUnits = text::Length(target);
     if (!HoldsOnlyAnInstallation(target, paths.payloadFolder.Get())) {
         return Fail(failure, FailureKind::ForeignFiles);
     }
@@ -275,12 +306,14 @@ bool CopyPayload(const InstallPaths& paths, Failure& failure) {
     return copyError == 0 || FailWithCode(failure, copyError);
 }
 
-// Registration, font and shortcuts: nothing here can fail the install, and
-// each milestone is reported whether its step ran or not.
-void RunOptionalSteps(const InstallOptions& options, const RegistryRoots& roots) {
+// Registration, font and shortcuts, for the target's full path: nothing here
+// can fail the install, and each milestone is reported whether its step ran
+// or not.
+void RunOptionalSteps(const InstallOptions& options, const char16_t* target,
+                      const RegistryRoots& roots) {
     if (options.skipRegistryWrites == 0) {
         RemoveEarlierRegistrations();
-        WriteBrowserRegistration(options.targetFolder, roots);
+        WriteBrowserRegistration(target, roots);
     }
     ReportProgress(70);
 
@@ -288,7 +321,7 @@ void RunOptionalSteps(const InstallOptions& options, const RegistryRoots& roots)
     ReportProgress(85);
 
     if (options.createShortcuts != 0) {
-        CreateShortcuts(options.targetFolder, options.ungoogledMode, options.classicMode);
+        CreateShortcuts(target, options.ungoogledMode, options.classicMode);
     }
 }
 
@@ -302,7 +335,7 @@ bool Install(const InstallOptions& options, InstallPaths& paths, Failure& failur
         return false;
     }
     ReportProgress(50);
-    RunOptionalSteps(options, roots);
+    RunOptionalSteps(options, paths.targetList.Get(), roots);
     return true;
 }
 
@@ -332,6 +365,6 @@ int RunInstall(platform::Hwnd owner, const InstallOptions& options) {
             return 1;
         }
     }
-    ShowFailure(owner, paths.targetList.Get(), failure);
+    ShowFailure(owner, options.targetFolder, failure);
     return 0;
 }

@@ -47,6 +47,7 @@ constexpr Long kErrorSharingViolation = 32;
 constexpr Long kErrorInvalidParameter = 87;
 constexpr Long kErrorDiskFull = 112;
 constexpr Long kErrorDirNotEmpty = 145;
+constexpr Long kErrorInvalidName = 123;
 constexpr Long kErrorFilenameExcedRange = 206;
 constexpr Long kErrorMoreData = 234;
 constexpr Long kErrorNoMoreItems = 259;

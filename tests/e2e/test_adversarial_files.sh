@@ -3,7 +3,9 @@
 # file systems: read-only, hidden and system files in the target, paths at
 # and next to the 259-character limit, names outside the Basic Multilingual
 # Plane and with combining marks, an empty payload, a zero-byte file, two
-# thousand files, a file held open, and a target that is a file. Each install
+# thousand files, a file held open, a target that is a file, and the forms of
+# one target's path that Windows takes (relative, forward slashes, "." and
+# "..", trailing separators and dots, verbatim and device paths). Each install
 # either ends installed (exit code 1, no message, exactly the payload in the
 # target), or with the clearing-failed message and exit code 2, or refused
 # with an error code before the target is touched (exit code 2); in every
@@ -230,3 +232,58 @@ a zero-byte file and an empty folder in the payload|winxp|C:\Q\target|seed_zero_
 a file held open in the target|win10|C:\Q\target|seed_held_file||stopped
 a target that is a file|win10|C:\Q\target|seed_file_target||foreign
 CASES
+
+# --- the forms of the target's path --------------------------------------------
+# label | --path= | outcome. One folder, C:\Q\target, with an earlier
+# installation, given in each form Windows takes for it (setup runs in
+# C:\setup). Installed: the whole payload there, registered at its full path,
+# and nothing else on the drive changed; refused: the earlier installation as
+# it was. What Wine 8's shell does with the text as given: its delete takes a
+# "\\?\" path and its copy does not, and its copy took a relative target for
+# another folder than its delete did: both deleted the earlier installation
+# and ended with error 2. "C:\Q\x\..\target" made the copy create C:\Q\x.
+uninstall='Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillfern'
+while IFS='|' read -r label form outcome; do
+    adv_case "the target's path $label: $form"
+    qf_reset
+    mkdir -p "$(qf_unix_path "$parent")"
+    qf_seed_target 'C:\Q\target'
+    target_before=$(tree_signature "$(qf_unix_path 'C:\Q\target')")
+    outside_before=$(adv_outside_listing 'C:\Q\target')
+    adv_run_setup --silent "--path=$form"
+    target_after=$(tree_signature "$(qf_unix_path 'C:\Q\target')")
+    case $outcome in
+        installed)
+            qf_expect_eq "exit code" 1 "$ADV_EXIT"
+            qf_expect_eq "message boxes" "" "$ADV_BOXES"
+            adv_expect_same "target holds exactly the payload" "$(tree_signature "$payload")" "$target_after"
+            qf_expect_eq "registered at the full path" 'C:\Q\target' \
+                "$(qf_reg_dump HKCU "$uninstall" | sed -n 's/^value .*|InstallLocation|[0-9]*|[0-9]*|//p')"
+            ;;
+        refused-*)
+            qf_expect_eq "exit code" 2 "$ADV_EXIT"
+            qf_expect_eq "message boxes" "Error|Error. Win32 error code is ${outcome#refused-}" "$ADV_BOXES"
+            adv_expect_same "earlier installation untouched" "$target_before" "$target_after"
+            ;;
+        refused)
+            qf_expect_eq "exit code" 2 "$ADV_EXIT"
+            qf_expect_eq "a message box" yes "$([ -n "$ADV_BOXES" ] && echo yes)"
+            adv_expect_same "earlier installation untouched" "$target_before" "$target_after"
+            ;;
+    esac
+    adv_expect_same "drive C: outside the target" "$outside_before" "$(adv_outside_listing 'C:\Q\target')"
+done <<'CASES'
+as typed in full|C:\Q\target|installed
+with forward slashes|C:/Q/target|installed
+with a trailing backslash|C:\Q\target\|installed
+with doubled backslashes|C:\Q\\target\\|installed
+through "." and ".."|C:\Q\x\..\.\target|installed
+relative to the current folder|..\Q\target|installed
+relative to the current folder of drive C:|C:..\Q\target|installed
+relative to the root of the current drive|\Q\target|installed
+with a trailing dot|C:\Q\target.|installed
+with a trailing blank|C:\Q\target |refused
+as a verbatim path|\\?\C:\Q\target|refused-123
+as a device path|\\.\C:\Q\target|refused
+CASES
+

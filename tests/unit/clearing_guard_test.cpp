@@ -38,10 +38,13 @@ const Links kMachineLinks = {
 };
 
 // Whether a target is refused, and for what.
-enum class Refusal { None, Protected, Unidentified };
+enum class Refusal { None, Protected, Unidentified, InvalidName };
 constexpr Refusal kAllowed = Refusal::None;
 constexpr Refusal kProtected = Refusal::Protected;
 constexpr Refusal kUnidentified = Refusal::Unidentified;
+// Allowed by the guard, then refused by its form: the shell's copy takes no
+// "\\?\" path.
+constexpr Refusal kInvalidName = Refusal::InvalidName;
 
 struct Alias {
     const char* name;
@@ -130,7 +133,8 @@ const Alias kAliases[] = {
     {"NewFolderBehindOtherDriveLetter", u"Y:\\Program Files\\Quillfern", kAllowed, Nothing},
     {"NewFolderBehindJunction", u"C:\\Q\\apps\\Quillfern", kAllowed, Nothing},
     {"NewFolderOnVolumeGuidPath",
-     u"\\\\?\\Volume{6d1e2c4a-0000-0000-0000-100000000000}\\Apps\\Quillfern", kAllowed, Nothing},
+     u"\\\\?\\Volume{6d1e2c4a-0000-0000-0000-100000000000}\\Apps\\Quillfern", kInvalidName,
+     Nothing},
     {"NewFolderOnLocalhostShare", u"\\\\localhost\\C$\\Apps\\Quillfern", kAllowed, Nothing},
     // ".." is taken away from the text before Windows follows any link.
     {"NewFolderBesideALinkToSystem32", u"C:\\Q\\sys\\..\\Quillfern", kAllowed, Nothing},
@@ -155,9 +159,11 @@ TEST_P(AliasTest, ProtectedFoldersAreRefusedByWhatTheNameReaches) {
     EXPECT_EQ(a.refusal != Refusal::None ? 0 : 1, result);
     if (a.refusal != Refusal::None) {
         ASSERT_EQ(1u, Get().messageBoxes.size());
-        EXPECT_EQ(a.refusal == Refusal::Protected ? ProtectedRefusal(a.target)
-                                                  : UnidentifiedRefusal(a.target),
-                  Get().messageBoxes[0].text);
+        const std::u16string expected = a.refusal == Refusal::Protected ? ProtectedRefusal(a.target)
+                                        : a.refusal == Refusal::Unidentified
+                                            ? UnidentifiedRefusal(a.target)
+                                            : u"Error. Win32 error code is 123";
+        EXPECT_EQ(expected, Get().messageBoxes[0].text);
         EXPECT_EQ(0x10u, Get().messageBoxes[0].type);
         EXPECT_TRUE(Get().fileOperations.empty());
         EXPECT_EQ((std::vector<int>{10, 0}), Get().progress);

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "fakes/fake_registry.h"
 #include "install_fixture.h"
+#include "platform/product_texts.h"
 
 namespace {
 
@@ -205,6 +207,51 @@ TEST_P(InstallFailureTest, ShowsMessageResetsProgressAndReturnsZero) {
 
 INSTANTIATE_TEST_SUITE_P(Failures, InstallFailureTest, ::testing::ValuesIn(kFailures),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every form of the target's path that Windows takes names one folder: the
+// delete, the copy, the registration and the shortcuts all get its full path.
+TEST_F(InstallSequenceTest, TargetIsUsedByItsFullPathWhateverItsForm) {
+    const char16_t* const forms[] = {u"C:\\Q",       u"C:/Q",    u"C:\\Q\\",
+                                     u"C:\\Q\\\\",   u"C:\\\\Q", u"C:\\X\\..\\Q",
+                                     u"C:\\.\\Q\\.", u"..\\Q",   u"\\Q"};
+    const std::u16string uninstall(static_cast<const char16_t*>(product::kUninstallKey));
+    for (const char16_t* form : forms) {
+        SCOPED_TRACE(fake_windows::Utf8(form));
+        SetUp();
+        Get().files[u"C:\\Q"] = platform::kFileAttributeDirectory;
+        Get().files[u"C:\\Q\\moxalo.exe"] = 0;
+        InstallOptions options = Options(form);
+        options.createShortcuts = 1;
+        EXPECT_EQ(1, RunInstall(nullptr, options));
+        EXPECT_EQ((Calls{"SHFileOperationW delete C:\\Q", "RemoveDirectoryW C:\\Q",
+                         "SHFileOperationW copy C:\\Setup\\Quillfern\\* -> C:\\Q"}),
+                  CallsStartingWith({"SHFileOperationW", "RemoveDirectoryW"}));
+        const auto location = registry_model::ReadValue(platform::RootKey::LocalMachine, uninstall,
+                                                        u"InstallLocation");
+        ASSERT_TRUE(location.has_value());
+        EXPECT_EQ(registry_model::TextBytes(u"C:\\Q"), location->bytes);
+        ASSERT_FALSE(Get().savedLinks.empty());
+        for (const auto& link : Get().savedLinks) {
+            EXPECT_EQ(u"C:\\Q\\moxalo.exe", link.target);
+        }
+    }
+}
+
+// A verbatim or device path: the shell's delete takes it, its copy does not.
+// Refused before anything is deleted.
+TEST_F(InstallSequenceTest, VerbatimAndDevicePathsAreRefusedBeforeTheDelete) {
+    for (const char16_t* form : {u"\\\\?\\C:\\Q", u"\\\\.\\C:\\Q"}) {
+        SCOPED_TRACE(fake_windows::Utf8(form));
+        SetUp();
+        Get().files[u"C:\\Q"] = platform::kFileAttributeDirectory;
+        Get().files[u"C:\\Q\\moxalo.exe"] = 0;
+        EXPECT_EQ(0, RunInstall(nullptr, Options(form)));
+        ASSERT_EQ(1u, Get().messageBoxes.size());
+        EXPECT_EQ(u"Error. Win32 error code is 123", Get().messageBoxes[0].text);
+        EXPECT_TRUE(Get().fileOperations.empty());
+        EXPECT_EQ(1u, Get().files.count(u"C:\\Q\\moxalo.exe"));
+    }
+}
 
 TEST_F(InstallSequenceTest, TargetOfMoreThan259CharactersIsRefusedUncut) {
     // Cut short it would name C:\QQQ...Q of 259 characters, an existing folder.

@@ -32,6 +32,7 @@ static_assert(kErrorSharingViolation == ERROR_SHARING_VIOLATION);
 static_assert(kErrorInvalidParameter == ERROR_INVALID_PARAMETER);
 static_assert(kErrorDiskFull == ERROR_DISK_FULL);
 static_assert(kErrorDirNotEmpty == ERROR_DIR_NOT_EMPTY);
+static_assert(kErrorInvalidName == ERROR_INVALID_NAME);
 static_assert(kErrorFilenameExcedRange == ERROR_FILENAME_EXCED_RANGE);
 static_assert(kErrorMoreData == ERROR_MORE_DATA);
 static_assert(kErrorNoMoreItems == ERROR_NO_MORE_ITEMS);
