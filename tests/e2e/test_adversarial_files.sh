@@ -241,7 +241,9 @@ CASES
 # it was. What Wine 8's shell does with the text as given: its delete takes a
 # "\\?\" path and its copy does not, and its copy took a relative target for
 # another folder than its delete did: both deleted the earlier installation
-# and ended with error 2. "C:\Q\x\..\target" made the copy create C:\Q\x.
+# and ended with error 2. "C:\Q\x\..\target" made the copy create C:\Q\x,
+# and a trailing blank was refused, although Windows takes it for the same
+# folder.
 uninstall='Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillfern'
 while IFS='|' read -r label form outcome; do
     adv_case "the target's path $label: $form"
@@ -282,7 +284,7 @@ relative to the current folder|..\Q\target|installed
 relative to the current folder of drive C:|C:..\Q\target|installed
 relative to the root of the current drive|\Q\target|installed
 with a trailing dot|C:\Q\target.|installed
-with a trailing blank|C:\Q\target |refused
+with a trailing blank|C:\Q\target |installed
 as a verbatim path|\\?\C:\Q\target|refused-123
 as a device path|\\.\C:\Q\target|refused
 CASES
