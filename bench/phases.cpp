@@ -88,7 +88,7 @@ bool RunOneStep(const wchar_t* step, const char16_t* target, const char16_t* cur
     if (std::wcscmp(step, L"guard") == 0) {
         GuardAgainstProtectedFolders(target, current, payload, fullTargetUnits);
     } else if (std::wcscmp(step, L"contents") == 0) {
-        HoldsOnlyAnInstallation(target, payload);
+        HoldsOnlyAnInstallation(target, PayloadNames{payload, nullptr});
     } else if (std::wcscmp(step, L"look") == 0) {
         text::PathBuffer link;
         FindClearingObstacle(target, link, nullptr);

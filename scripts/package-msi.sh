@@ -75,8 +75,22 @@ cp "$build/quillfern-msi-action.dll" "$work/"
     echo '</ComponentGroup></Fragment></Wix>'
 } >"$work/staged.wxs"
 
+# The payload's names at its top, which the package's removal deletes from
+# the browser's folder: recorded in the package, since its staged copy may be
+# gone by the time the package is removed. "|" separates them, as no file
+# name holds it; a name that Windows Installer's formatted text or the XML
+# would change cannot be carried, and the custom action reads at most 16,383
+# characters of its data.
+names=$(cd "$stage/Quillfern" && LC_ALL=C ls -A)
+[ -n "$names" ] || fail "PAYLOAD is empty"
+! grep -q '[][{}|$&<>"]' <<<"$names" ||
+    fail "PAYLOAD: a name at its top holds one of the characters [ ] { } | \$ & < > \""
+payload_names=$(paste -sd '|' <<<"$names")
+[ "${#payload_names}" -le 12000 ] || fail "PAYLOAD: its names at the top are too long together"
+
 unsigned=$work/unsigned.msi
 (cd "$work" && wixl -D Version="$version" -D StageDir=stage -D ActionDll=quillfern-msi-action.dll \
+    -D PayloadNames="$payload_names" \
     -o "$unsigned" "$root/msi/quillfern.wxs" staged.wxs payload.wxs) || fail "wixl failed"
 # A package rebuilt with the same version (a new product code, as every
 # package has) replaces the earlier one like a newer version does, rather

@@ -53,12 +53,12 @@ bool MayTakeLessThanItsSize(platform::Dword attributes) {
 // One walk's state. folderFinal holds where the folder being listed ends; it
 // grows by a name on the way down and is cut back on the way up.
 struct Walk {
-    Walk(PathBuffer& foundLink, FreedRoom* room) : link(foundLink), freed(room) {}
+    Walk(PathBuffer& stoppedAt, FreedRoom* room) : where(stoppedAt), freed(room) {}
     const bool finalPaths = platform::CanReadFinalPaths();
     FinalPath folderFinal;
     FinalPath reached;
     RunningImages images;
-    PathBuffer& link;
+    PathBuffer& where;
     FreedRoom* freed;  // null when what the clearing frees is not asked for
     // Whether the folder to clear lies on the volume the copy writes: every
     // entry the walk goes on through does too, since an entry on another
@@ -113,11 +113,12 @@ ClearingObstacle OpenAsTheDeleteWill(const Walk& walk, const char16_t* path,
     return ClearingObstacle::None;
 }
 
-ClearingObstacle SearchFolder(Walk& walk, const PathBuffer& folder);
+ClearingObstacle SearchFolder(Walk& walk, const PathBuffer& folder, const PayloadNames* only);
 
-ClearingObstacle FoundLink(Walk& walk, const PathBuffer& path, ClearingObstacle link) {
-    walk.link.Assign(path.Get());
-    return link;
+// Where the walk stops, and why.
+ClearingObstacle StopAt(Walk& walk, const char16_t* path, ClearingObstacle obstacle) {
+    walk.where.Assign(path);
+    return obstacle;
 }
 
 // The entry at path, as its listing gave it and KindOf() found it.
@@ -127,9 +128,9 @@ ClearingObstacle Judge(Walk& walk, const PathBuffer& path, const platform::FindD
         case EntryKind::Skip:
             return ClearingObstacle::None;
         case EntryKind::FolderLink:
-            return FoundLink(walk, path, ClearingObstacle::FolderLink);
+            return StopAt(walk, path.Get(), ClearingObstacle::FolderLink);
         case EntryKind::FileLink:
-            return FoundLink(walk, path, ClearingObstacle::FileLink);
+            return StopAt(walk, path.Get(), ClearingObstacle::FileLink);
         case EntryKind::Folder:
         case EntryKind::File:
             break;
@@ -140,10 +141,10 @@ ClearingObstacle Judge(Walk& walk, const PathBuffer& path, const platform::FindD
     const ClearingObstacle obstacle =
         OpenAsTheDeleteWill(walk, path.Get(), entry.attributes, walk.reached, &walk.folderFinal,
                             readOnlyFile, countFreed ? &entry : nullptr, opened);
-    if (obstacle != ClearingObstacle::None) return obstacle;
+    if (obstacle != ClearingObstacle::None) return StopAt(walk, path.Get(), obstacle);
     // Asked once the look's own handle is closed.
     if (readOnlyFile && IsRunningImage(walk.images, path.Get(), opened.identity)) {
-        return ClearingObstacle::EntryInUse;
+        return StopAt(walk, path.Get(), ClearingObstacle::EntryInUse);
     }
     if (walk.freesRoomForTheCopy) {
         walk.freed->bytes += OnDrive(opened.freedBytes, walk.freed->drive.clusterBytes);
@@ -151,28 +152,32 @@ ClearingObstacle Judge(Walk& walk, const PathBuffer& path, const platform::FindD
     // Windows XP cannot tell where an entry ends; it has no links to files,
     // and it marks its links to folders.
     if (!walk.finalPaths) {
-        return kind == EntryKind::Folder ? SearchFolder(walk, path) : ClearingObstacle::None;
+        return kind == EntryKind::Folder ? SearchFolder(walk, path, nullptr)
+                                         : ClearingObstacle::None;
     }
     const std::size_t folderUnits = walk.folderFinal.LengthUnits();
-    if (!walk.folderFinal.AppendEntry(entry.name)) return ClearingObstacle::PathTooDeep;
+    if (!walk.folderFinal.AppendEntry(entry.name)) {
+        return StopAt(walk, path.Get(), ClearingObstacle::PathTooDeep);
+    }
     ClearingObstacle found = ClearingObstacle::None;
     if (!text::Equal(walk.reached.Get(), walk.folderFinal.Get())) {
-        found = FoundLink(
-            walk, path,
+        found = StopAt(
+            walk, path.Get(),
             kind == EntryKind::Folder ? ClearingObstacle::FolderLink : ClearingObstacle::FileLink);
     } else if (kind == EntryKind::Folder) {
-        found = SearchFolder(walk, path);
+        found = SearchFolder(walk, path, nullptr);
     }
     walk.folderFinal.Truncate(folderUnits);
     return found;
 }
 
 // Each level adds at least two units to the path, so the depth is bounded by
-// the path limit.
-ClearingObstacle SearchFolder(Walk& walk, const PathBuffer& folder) {
+// the path limit. only: where not null, the entries of this folder the walk
+// goes through; the rest are passed over.
+ClearingObstacle SearchFolder(Walk& walk, const PathBuffer& folder, const PayloadNames* only) {
     PathBuffer pattern;
     if (!pattern.Assign(folder.Get()) || !text::AppendPathEntry(pattern, u"*")) {
-        return ClearingObstacle::PathTooDeep;
+        return StopAt(walk, folder.Get(), ClearingObstacle::PathTooDeep);
     }
     platform::FindData entry;
     platform::FolderListing listing(pattern.Get(), &entry);
@@ -180,21 +185,23 @@ ClearingObstacle SearchFolder(Walk& walk, const PathBuffer& folder) {
         do {
             const EntryKind kind = KindOf(entry);
             if (kind == EntryKind::Skip) continue;
+            if (only != nullptr && !IsPayloadName(*only, entry.name)) continue;
             PathBuffer inside;
             if (!inside.Assign(folder.Get()) || !text::AppendPathEntry(inside, entry.name)) {
-                return ClearingObstacle::PathTooDeep;
+                return StopAt(walk, folder.Get(), ClearingObstacle::PathTooDeep);
             }
             const ClearingObstacle found = Judge(walk, inside, entry, kind);
             if (found != ClearingObstacle::None) return found;
         } while (listing.Next(&entry));
     }
-    return listing.Error() == 0 ? ClearingObstacle::None : ClearingObstacle::FolderUnlistable;
+    return listing.Error() == 0 ? ClearingObstacle::None
+                                : StopAt(walk, folder.Get(), ClearingObstacle::FolderUnlistable);
 }
 
 }  // namespace
 
-ClearingObstacle FindClearingObstacle(const char16_t* target, PathBuffer& link, FreedRoom* freed) {
-    Walk walk(link, freed);
+ClearingObstacle FindClearingObstacle(const char16_t* target, PathBuffer& where, FreedRoom* freed) {
+    Walk walk(where, freed);
     if (freed != nullptr) freed->bytes = 0;
     PathBuffer folder;
     if (!folder.Assign(target)) return ClearingObstacle::PathTooDeep;
@@ -204,10 +211,27 @@ ClearingObstacle FindClearingObstacle(const char16_t* target, PathBuffer& link, 
     const ClearingObstacle obstacle =
         OpenAsTheDeleteWill(walk, target, platform::kFileAttributeDirectory, walk.folderFinal,
                             nullptr, freed != nullptr, nullptr, opened);
-    if (obstacle != ClearingObstacle::None) return obstacle;
+    if (obstacle != ClearingObstacle::None) return StopAt(walk, target, obstacle);
     // A target that is a junction to another volume frees nothing where the
     // copy writes.
     walk.freesRoomForTheCopy =
         freed != nullptr && opened.identity.volumeSerial == freed->drive.volumeSerial;
-    return SearchFolder(walk, folder);
+    return SearchFolder(walk, folder, nullptr);
+}
+
+ClearingObstacle FindRemovalObstacle(const char16_t* target, const PayloadNames& payload,
+                                     PathBuffer& where) {
+    Walk walk(where, nullptr);
+    PathBuffer folder;
+    if (!folder.Assign(target)) return StopAt(walk, target, ClearingObstacle::PathTooDeep);
+    // The target is read, not opened for deleting: the removal takes it only
+    // when nothing else is left in it and nothing holds it.
+    if (walk.finalPaths) {
+        const platform::OpenedFile file(target, 0, platform::kFileShareAll);
+        if (!file.IsOpen()) return StopAt(walk, target, ClearingObstacle::EntryInUse);
+        if (!walk.folderFinal.Read(file.Get())) {
+            return StopAt(walk, target, ClearingObstacle::FinalPathUnreadable);
+        }
+    }
+    return SearchFolder(walk, folder, &payload);
 }

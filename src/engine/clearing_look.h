@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "engine/drive_space.h"
+#include "engine/payload_names.h"
 #include "platform/text_buffer.h"
 
 enum class ClearingObstacle {
@@ -53,9 +54,11 @@ enum class ClearingObstacle {
 // reparse point naming another place (junctions, mount points, symbolic
 // links of any tag, or no tag at all) is a link; one that names no other
 // place (a cloud-file placeholder, a deduplicated file) is looked at like a
-// plain entry. On finding a link, link holds the target text, a backslash
-// unless the target already ends with one, and the link's path inside the
-// target.
+// plain entry. Where the walk stops, where holds the path of the entry that
+// stopped it (the link, the file in use, the folder that could not be listed
+// to its end): the target text, a backslash unless the target already ends
+// with one, and the entry's path inside the target; the target's own text
+// when the target itself stopped it.
 //
 // What the clearing gives back on drive, the drive the copy writes to: what
 // each file there takes on it (its compressed size, in whole clusters), and
@@ -71,5 +74,13 @@ struct FreedRoom {
 // from the handles the look holds, a further request per file, so an install
 // asks for it only when the payload would not fit in the drive's free room
 // alone.
-ClearingObstacle FindClearingObstacle(const char16_t* target, text::PathBuffer& link,
+ClearingObstacle FindClearingObstacle(const char16_t* target, text::PathBuffer& where,
                                       FreedRoom* freed);
+
+// The same look for the package's removal, which deletes from target only the
+// entries that bear the payload's names, each with everything in it: it goes
+// through those alone, so that a file of the user's beside the browser, held
+// open, does not stop it. The target itself is read where it ends, not opened
+// for deleting: the removal leaves it where anything else remains in it.
+ClearingObstacle FindRemovalObstacle(const char16_t* target, const PayloadNames& payload,
+                                     text::PathBuffer& where);

@@ -261,7 +261,7 @@ bool CheckBeforeClearing(InstallPaths& paths, Failure& failure) {
     }
     if (!UseFullTargetPath(paths, failure)) return false;
     fullTargetUnits = text::Length(target);
-    if (!HoldsOnlyAnInstallation(target, paths.payloadFolder.Get())) {
+    if (!HoldsOnlyAnInstallation(target, PayloadNames{paths.payloadFolder.Get(), nullptr})) {
         return Fail(failure, FailureKind::ForeignFiles);
     }
     // Without a reading of the drive the copy's own result decides, and

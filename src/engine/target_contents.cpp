@@ -9,13 +9,6 @@ namespace {
 
 using text::PathBuffer;
 
-// Windows compares names without regard to case, and so does this lookup.
-bool IsInPayload(const char16_t* payloadFolder, const char16_t* name) {
-    PathBuffer path;
-    return path.Assign(payloadFolder) && text::AppendPathEntry(path, name) &&
-           platform::GetFileAttributesW(path.Get()) != platform::kInvalidFileAttributes;
-}
-
 // Whether the browser, a file, lies directly inside folder: one lookup of
 // "<folder>\moxalo.exe" (Windows finds it in any case), however large the
 // folder is.
@@ -32,7 +25,7 @@ bool HoldsBrowser(const char16_t* folder) {
 
 }  // namespace
 
-bool HoldsOnlyAnInstallation(const char16_t* target, const char16_t* payloadFolder) {
+bool HoldsOnlyAnInstallation(const char16_t* target, const PayloadNames& payload) {
     const platform::Dword attributes = platform::GetFileAttributesW(target);
     // Nothing there: the clearing passes it over too.
     if (attributes == platform::kInvalidFileAttributes) return true;
@@ -49,7 +42,7 @@ bool HoldsOnlyAnInstallation(const char16_t* target, const char16_t* payloadFold
     platform::FolderListing listing(pattern.Get(), &entry);
     bool partWay = true;
     for (bool more = listing.Started(); partWay && more; more = listing.Next(&entry)) {
-        if (!platform::IsDotEntry(entry.name)) partWay = IsInPayload(payloadFolder, entry.name);
+        if (!platform::IsDotEntry(entry.name)) partWay = IsPayloadName(payload, entry.name);
     }
     // A folder that could not be listed, or whose listing was cut short, has
     // contents that are unknown.

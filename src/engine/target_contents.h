@@ -3,9 +3,11 @@
 // never for a folder that holds the user's own files.
 #pragma once
 
+#include "engine/payload_names.h"
+
 // True when the target may be cleared: it does not exist, it is an empty
 // folder, it holds the browser ("moxalo.exe", in any case) directly inside it,
-// or each of its entries bears the name of an entry at the top of the payload
-// folder (what an install stopped part-way leaves). False for a folder with
-// other entries, a folder that cannot be listed, and a target that is a file.
-bool HoldsOnlyAnInstallation(const char16_t* target, const char16_t* payloadFolder);
+// or each of its entries bears one of the payload's names (what an install
+// stopped part-way leaves). False for a folder with other entries, a folder
+// that cannot be listed, and a target that is a file.
+bool HoldsOnlyAnInstallation(const char16_t* target, const PayloadNames& payload);

@@ -11,11 +11,25 @@
 
 // CustomActionData, as the package's Set...Data actions write it: the
 // staging folder (with its trailing backslash), the target folder (empty for
-// setup's own all-users default) and the SHORTCUTS, EMOJI and NOREGISTRY
-// properties of the install, separated by tabs.
-enum Field { kStagingFolder, kTargetFolder, kShortcuts, kEmoji, kNoRegistry, kFieldCount };
+// setup's own all-users default), the SHORTCUTS, EMOJI and NOREGISTRY
+// properties of the install, and a last field of each action's own, separated
+// by tabs: for RunSetup the seconds it waits for setup (SETUPTIMEOUT), for
+// RemoveQuillfern the payload's names that the package recorded when it was
+// built.
+enum Field {
+    kStagingFolder,
+    kTargetFolder,
+    kShortcuts,
+    kEmoji,
+    kNoRegistry,
+    kOwnField,
+    kFieldCount
+};
+constexpr Field kSetupTimeout = kOwnField;
+constexpr Field kPayloadNames = kOwnField;
 
-using DataBuffer = text::TextBuffer<4096>;
+// The build refuses a payload whose names would not fit (package-msi.sh).
+using DataBuffer = text::TextBuffer<16384>;
 using LineBuffer = text::TextBuffer<1024>;
 
 // Reads the action's data into data and points fields into it; missing

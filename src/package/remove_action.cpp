@@ -11,8 +11,9 @@
 // package stays installed, to be removed again once the browser is closed.
 //
 // Unlike setup's clearing, the removal deletes only the entries the payload
-// names at its top (each with everything in it), so a file that the user put
-// beside the browser stays, and with it the folder.
+// names at its top (each with everything in it), and looks only at those, so
+// a file that the user put beside the browser stays, and with it the folder,
+// even while a program holds it open.
 #include "package/action_data.h"
 
 #include <shlobj.h>
@@ -24,6 +25,7 @@
 #include "engine/folder_deletion.h"
 #include "engine/install_options.h"
 #include "engine/install_sequence.h"
+#include "engine/payload_names.h"
 #include "engine/shortcuts.h"
 #include "engine/target_contents.h"
 #include "platform/files.h"
@@ -61,28 +63,42 @@ bool FillPaths(const char16_t* const fields[kFieldCount], RemovalPaths& paths) {
            paths.target.Append(product::kProductFolderSuffix);
 }
 
-// Deletes from the target each entry the staged payload holds at its top.
-bool DeleteBrowserEntries(const RemovalPaths& paths) {
-    PathBuffer pattern;
-    if (!pattern.Assign(paths.payloadFolder.Get()) || !text::AppendPathEntry(pattern, u"*")) {
-        return false;
-    }
-    platform::FindData entry;
-    platform::FolderListing listing(pattern.Get(), &entry);
-    bool deleted = listing.Started();
-    for (bool more = deleted; deleted && more; more = listing.Next(&entry)) {
-        if (platform::IsDotEntry(entry.name)) continue;
+// Deletes from the target each entry the payload's names name, with
+// everything in it; false, with the entry in failed, at the first that stays.
+bool DeleteBrowserEntries(const char16_t* target, const char16_t* names, PathBuffer& failed) {
+    PathBuffer name;
+    for (const char16_t* at = names; at != nullptr;) {
+        at = NextPayloadName(at, name);
         PathBuffer path;
-        deleted = path.Assign(paths.target.Get()) && text::AppendPathEntry(path, entry.name) &&
-                  DeleteWithContents(path.Get());
+        if (!path.Assign(target) || !text::AppendPathEntry(path, name.Get()) ||
+            !DeleteWithContents(path.Get())) {
+            failed.Assign(path.Get());
+            return false;
+        }
     }
-    return deleted && listing.Error() == 0;
+    return true;
+}
+
+// Why the look stopped the removal, before the entry it names.
+const char16_t* ObstacleText(ClearingObstacle obstacle) {
+    switch (obstacle) {
+        case ClearingObstacle::FolderLink:
+        case ClearingObstacle::FileLink:
+            return u" holds a link, which is not followed: nothing removed: ";
+        case ClearingObstacle::EntryInUse:
+            return u" holds a file in use (Quillfern is likely running), or one that cannot be "
+                   u"opened for deleting: nothing removed: ";
+        default:
+            return u" holds an entry that cannot be listed, reached or deleted: nothing "
+                   u"removed: ";
+    }
 }
 
 // The browser's folder; false, with the reason in the log, when the removal
 // must stop here with nothing deleted, or the delete failed.
-bool RemoveBrowserFolder(MSIHANDLE install, const RemovalPaths& paths) {
+bool RemoveBrowserFolder(MSIHANDLE install, const RemovalPaths& paths, const char16_t* names) {
     const char16_t* target = paths.target.Get();
+    const PayloadNames payload = {nullptr, names};
     LineBuffer line;
     line.Assign(u"Quillfern: the browser's folder ");
     line.Append(target);
@@ -100,39 +116,32 @@ bool RemoveBrowserFolder(MSIHANDLE install, const RemovalPaths& paths) {
         Log(install, line.Get());
         return false;
     }
-    if (!HoldsOnlyAnInstallation(target, paths.payloadFolder.Get())) {
+    if (!HoldsOnlyAnInstallation(target, payload)) {
         line.Append(u" holds no installation of Quillfern: it is left as it is");
         Log(install, line.Get());
         return true;
     }
-    PathBuffer link;
-    switch (FindClearingObstacle(target, link, nullptr)) {
-        case ClearingObstacle::None:
-            break;
-        case ClearingObstacle::FolderLink:
-        case ClearingObstacle::FileLink:
-            line.Append(u" holds a link, which is not followed: nothing removed: ");
-            line.Append(link.Get());
-            Log(install, line.Get());
-            return false;
-        default:
-            line.Append(
-                u" holds a file in use (Quillfern is likely running), or one that cannot "
-                u"be reached or deleted: nothing removed");
-            Log(install, line.Get());
-            return false;
+    PathBuffer where;
+    const ClearingObstacle obstacle = FindRemovalObstacle(target, payload, where);
+    if (obstacle != ClearingObstacle::None) {
+        line.Append(ObstacleText(obstacle));
+        line.Append(where.Get());
+        Log(install, line.Get());
+        return false;
     }
-    if (!DeleteBrowserEntries(paths)) {
-        line.Append(u": the browser's files could not all be deleted");
+    if (!DeleteBrowserEntries(target, names, where)) {
+        line.Append(u": the browser's files could not all be deleted: ");
+        line.Append(where.Get());
         Log(install, line.Get());
         return false;
     }
     // Gone when it held nothing but the browser; a folder that still holds
-    // the user's own files stays.
+    // the user's own files, or that another program holds, stays.
     RemoveDirectoryW(W(target));
     line.Append(GetFileAttributesW(W(target)) == INVALID_FILE_ATTRIBUTES
                     ? u": removed"
-                    : u": the browser's files removed; files that are not the browser's are kept");
+                    : u": the browser's files removed; the folder stays, with what is not the "
+                      u"browser's");
     Log(install, line.Get());
     return true;
 }
@@ -151,37 +160,78 @@ void DeleteKeyIfEmpty(HKEY root, const wchar_t* path) {
     if (empty) RegDeleteKeyW(root, path);
 }
 
+// Whether a key, or a value in it where name is given, is gone from
+// HKEY_LOCAL_MACHINE.
+bool IsGone(const wchar_t* path, const wchar_t* name = nullptr) {
+    HKEY key = nullptr;
+    LONG result = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_QUERY_VALUE, &key);
+    if (result != ERROR_SUCCESS) return result == ERROR_FILE_NOT_FOUND;
+    if (name != nullptr) {
+        result = RegQueryValueExW(key, name, nullptr, nullptr, nullptr, nullptr);
+    }
+    RegCloseKey(key);
+    return name != nullptr && result == ERROR_FILE_NOT_FOUND;
+}
+
 // Setup's removal of earlier registrations takes the browser's clients and
 // its uninstall entry; what setup writes besides, and that removal leaves for
 // the next registration to rewrite, goes too: the document type, the Default
 // Programs entry, and the client category key when setup's client was all it
-// held (Windows' own browsers keep it on Windows).
-void RemoveRegistration(MSIHANDLE install) {
+// held (Windows' own browsers keep it on Windows). True when what setup
+// registers is gone.
+bool RemoveRegistration(MSIHANDLE install) {
+    const wchar_t kRegisteredApplications[] = L"SOFTWARE\\RegisteredApplications";
     RemoveEarlierRegistrations();
     SHDeleteKeyW(HKEY_LOCAL_MACHINE, W(product::kDocumentTypeKey));
     HKEY applications = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\RegisteredApplications", 0, KEY_SET_VALUE,
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRegisteredApplications, 0, KEY_SET_VALUE,
                       &applications) == ERROR_SUCCESS) {
         RegDeleteValueW(applications, W(product::kClientKeyName));
         RegCloseKey(applications);
     }
     DeleteKeyIfEmpty(HKEY_LOCAL_MACHINE, W(product::kClientCategoryKey));
     platform::NotifyAssociationsChanged();
-    Log(install, u"Quillfern: the browser's registration removed");
+    const bool gone = IsGone(W(product::kClientKey)) && IsGone(W(product::kDocumentTypeKey)) &&
+                      IsGone(W(product::kUninstallKey)) &&
+                      IsGone(kRegisteredApplications, W(product::kClientKeyName));
+    Log(install, gone ? u"Quillfern: the browser's registration removed"
+                      : u"Quillfern: the browser's registration could not all be removed");
+    return gone;
+}
+
+// Deletes a file; true when it is gone, or was never there.
+bool DeleteIfThere(const char16_t* path) {
+    if (DeleteFileW(W(path))) return true;
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// Logs what stayed of a step: its text and the path.
+void LogStayed(MSIHANDLE install, const char16_t* what, const char16_t* path) {
+    LineBuffer line;
+    line.Assign(what);
+    line.Append(path);
+    Log(install, line.Get());
 }
 
 // The all-users links setup made on the desktop and in Programs.
-void RemoveShortcuts(MSIHANDLE install) {
-    PathBuffer desktopLink;
-    PathBuffer programsLink;
-    ComposeShortcutPaths(desktopLink, programsLink);
-    if (!desktopLink.Empty()) DeleteFileW(W(desktopLink.Get()));
-    if (!programsLink.Empty()) DeleteFileW(W(programsLink.Get()));
-    Log(install, u"Quillfern: the shortcuts removed");
+bool RemoveShortcuts(MSIHANDLE install) {
+    PathBuffer links[2];
+    ComposeShortcutPaths(links[0], links[1]);
+    bool gone = true;
+    for (const PathBuffer& link : links) {
+        if (link.Empty() || DeleteIfThere(link.Get())) continue;
+        LogStayed(install, u"Quillfern: the shortcut could not be deleted: ", link.Get());
+        gone = false;
+    }
+    if (gone) Log(install, u"Quillfern: the shortcuts removed");
+    return gone;
 }
 
-// The font setup moved into the fonts folder, loaded and recorded.
-void RemoveEmojiFont(MSIHANDLE install) {
+// The font setup moved into the fonts folder, loaded and recorded. A font
+// that a running program still has open cannot be deleted now: Windows
+// deletes it when it next starts.
+bool RemoveEmojiFont(MSIHANDLE install) {
     PathBuffer font;
     ComposeInstalledFontPath(font);
     RemoveFontResourceW(W(font.Get()));
@@ -191,19 +241,41 @@ void RemoveEmojiFont(MSIHANDLE install) {
         RegDeleteValueW(fonts, W(kFontValueName));
         RegCloseKey(fonts);
     }
-    DeleteFileW(W(font.Get()));
-    Log(install, u"Quillfern: the emoji font removed");
+    if (!IsGone(W(kFontsKey), W(kFontValueName))) {
+        Log(install, u"Quillfern: the emoji font's entry in the font list could not be deleted");
+        return false;
+    }
+    if (DeleteIfThere(font.Get())) {
+        Log(install, u"Quillfern: the emoji font removed");
+        return true;
+    }
+    if (MoveFileExW(W(font.Get()), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
+        LogStayed(install,
+                  u"Quillfern: the emoji font is in use; Windows deletes it when it next "
+                  u"starts: ",
+                  font.Get());
+        return true;
+    }
+    LogStayed(install, u"Quillfern: the emoji font could not be deleted: ", font.Get());
+    return false;
 }
 
 }  // namespace
 
 // The deferred action RemoveQuillfern, before the staged files go:
 // ERROR_SUCCESS when the browser is off the machine, else
-// ERROR_INSTALL_FAILURE (1603), and the package stays installed.
+// ERROR_INSTALL_FAILURE (1603), and the package stays installed. What it
+// deletes of the browser's folder it knows from the payload's names the
+// package recorded, whatever is left of the staged files.
 extern "C" __declspec(dllexport) UINT __stdcall RemoveQuillfern(MSIHANDLE install) {
     DataBuffer data;
     const char16_t* fields[kFieldCount];
     if (!ReadActionData(install, data, fields)) return ERROR_INSTALL_FAILURE;
+    const char16_t* names = fields[kPayloadNames];
+    // Each name is appended to the browser's folder and deleted with
+    // everything in it: one that could lead out of the folder ends here.
+    if (!IsListOfPlainNames(names))
+        return Fail(install, u"Quillfern: the package's list of the browser's files is not usable");
     RemovalPaths paths;
     if (!FillPaths(fields, paths))
         return Fail(install, u"Quillfern: the browser's folder could not be told");
@@ -212,9 +284,11 @@ extern "C" __declspec(dllexport) UINT __stdcall RemoveQuillfern(MSIHANDLE instal
     const platform::MutexOwnership noInstall(kInstallMutexName);
     if (!noInstall.Owned())
         return Fail(install, u"Quillfern: another Quillfern Setup is installing Quillfern now");
-    if (!RemoveBrowserFolder(install, paths)) return ERROR_INSTALL_FAILURE;
-    if (!IsSet(fields[kNoRegistry])) RemoveRegistration(install);
-    if (IsSet(fields[kShortcuts])) RemoveShortcuts(install);
-    if (IsSet(fields[kEmoji])) RemoveEmojiFont(install);
-    return ERROR_SUCCESS;
+    if (!RemoveBrowserFolder(install, paths, names)) return ERROR_INSTALL_FAILURE;
+    // What stays of one step does not keep the others from running.
+    bool removed = true;
+    if (!IsSet(fields[kNoRegistry])) removed = RemoveRegistration(install) && removed;
+    if (IsSet(fields[kShortcuts])) removed = RemoveShortcuts(install) && removed;
+    if (IsSet(fields[kEmoji])) removed = RemoveEmojiFont(install) && removed;
+    return removed ? ERROR_SUCCESS : ERROR_INSTALL_FAILURE;
 }

@@ -26,6 +26,30 @@ const PropertySwitch kPropertySwitches[] = {
 // done. Only 1 is the package's success.
 const DWORD kSetupInstalled = 1;
 
+// How long the action waits for setup when SETUPTIMEOUT does not say: an
+// install takes minutes on the slowest machine; a setup that has not ended
+// after an hour never will, and a deployment nobody watches must not wait
+// for it forever.
+const DWORD kDefaultTimeoutSeconds = 3600;
+// The longest bound Windows can wait in milliseconds short of INFINITE.
+const DWORD kLongestTimeoutSeconds = 0xFFFFFFFEu / 1000;
+
+// SETUPTIMEOUT: a count of seconds, up to kLongestTimeoutSeconds; the
+// default where it is empty; false for anything else.
+bool ReadTimeoutSeconds(const char16_t* field, DWORD& seconds) {
+    if (field[0] == 0) {
+        seconds = kDefaultTimeoutSeconds;
+        return true;
+    }
+    seconds = 0;
+    for (const char16_t* digit = field; *digit != 0; ++digit) {
+        if (*digit < u'0' || *digit > u'9') return false;
+        seconds = seconds * 10 + static_cast<DWORD>(*digit - u'0');
+        if (seconds > kLongestTimeoutSeconds) return false;
+    }
+    return true;
+}
+
 using CommandBuffer = text::TextBuffer<4096>;
 
 // Appends a folder as one quoted argument "--path=...". Backslashes before
@@ -53,19 +77,55 @@ bool BuildCommand(const char16_t* const fields[kFieldCount], CommandBuffer& comm
     return fit;
 }
 
+// How a run of setup ended.
+enum class SetupRun { Ended, NotStarted, NotEnded, ExitCodeUnread };
+
+// Makes the desktop setup runs on, on the station: a desktop is made on the
+// process's current station, so the process moves there for the call and
+// back. Null, with the last error, when either move or the desktop fails; a
+// process left on the other station would make its own windows there.
+HDESK CreateHiddenDesktop(HWINSTA station) {
+    HWINSTA ownStation = GetProcessWindowStation();
+    if (ownStation == nullptr || !SetProcessWindowStation(station)) return nullptr;
+    HDESK desktop = CreateDesktopW(L"quillfern-package", nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+    const DWORD error = GetLastError();
+    if (!SetProcessWindowStation(ownStation)) {
+        const DWORD backError = GetLastError();
+        if (desktop != nullptr) CloseDesktop(desktop);
+        SetLastError(backError);
+        return nullptr;
+    }
+    SetLastError(error);
+    return desktop;
+}
+
+// Waits up to timeoutSeconds for setup and reads its exit code; a setup that
+// has not ended by then is ended, so that nothing of it goes on after the
+// package has given up.
+SetupRun WaitForSetup(HANDLE process, DWORD timeoutSeconds, DWORD& exitCode) {
+    if (WaitForSingleObject(process, timeoutSeconds * 1000) != WAIT_OBJECT_0) {
+        TerminateProcess(process, ERROR_INSTALL_FAILURE);
+        WaitForSingleObject(process, 10000);
+        return SetupRun::NotEnded;
+    }
+    return GetExitCodeProcess(process, &exitCode) ? SetupRun::Ended : SetupRun::ExitCodeUnread;
+}
+
 // Runs the command in the staging folder (setup finds its payload in its
 // current folder) on a window station of its own that nobody sees: setup then
 // shows no message box that would wait for an OK nobody can give, and ends
-// with its exit code. Returns 0, or the error that kept setup from starting.
-DWORD RunHidden(CommandBuffer& command, const char16_t* folder, DWORD& exitCode) {
-    HWINSTA ownStation = GetProcessWindowStation();
+// with its exit code. error: the last error where setup did not start or its
+// exit code could not be read.
+SetupRun RunHidden(CommandBuffer& command, const char16_t* folder, DWORD timeoutSeconds,
+                   DWORD& exitCode, DWORD& error) {
     HWINSTA station = CreateWindowStationW(L"quillfern-package", 0, WINSTA_ALL_ACCESS, nullptr);
-    if (station == nullptr) return GetLastError();
-    // A desktop is made on the process's current station.
-    SetProcessWindowStation(station);
-    HDESK desktop = CreateDesktopW(L"quillfern-package", nullptr, nullptr, 0, GENERIC_ALL, nullptr);
-    SetProcessWindowStation(ownStation);
-    DWORD error = desktop == nullptr ? GetLastError() : 0;
+    if (station == nullptr) {
+        error = GetLastError();
+        return SetupRun::NotStarted;
+    }
+    HDESK desktop = CreateHiddenDesktop(station);
+    SetupRun run = SetupRun::NotStarted;
+    error = desktop == nullptr ? GetLastError() : 0;
     if (desktop != nullptr) {
         wchar_t desktopName[] = L"quillfern-package\\quillfern-package";
         STARTUPINFOW startup = {};
@@ -76,15 +136,15 @@ DWORD RunHidden(CommandBuffer& command, const char16_t* folder, DWORD& exitCode)
                             W(folder), &startup, &process)) {
             error = GetLastError();
         } else {
-            WaitForSingleObject(process.hProcess, INFINITE);
-            GetExitCodeProcess(process.hProcess, &exitCode);
+            run = WaitForSetup(process.hProcess, timeoutSeconds, exitCode);
+            if (run == SetupRun::ExitCodeUnread) error = GetLastError();
             CloseHandle(process.hThread);
             CloseHandle(process.hProcess);
         }
         CloseDesktop(desktop);
     }
     CloseWindowStation(station);
-    return error;
+    return run;
 }
 
 }  // namespace
@@ -96,17 +156,34 @@ extern "C" __declspec(dllexport) UINT __stdcall RunSetup(MSIHANDLE install) {
     DataBuffer data;
     const char16_t* fields[kFieldCount];
     if (!ReadActionData(install, data, fields)) return ERROR_INSTALL_FAILURE;
+    DWORD timeoutSeconds = 0;
+    if (!ReadTimeoutSeconds(fields[kSetupTimeout], timeoutSeconds))
+        return Fail(install, u"Quillfern: SETUPTIMEOUT is not a number of seconds");
     CommandBuffer command;
     if (!BuildCommand(fields, command))
         return Fail(install, u"Quillfern: the setup command line is too long");
     Log(install, command.Get());
     DWORD exitCode = 0;
-    const DWORD startError = RunHidden(command, fields[kStagingFolder], exitCode);
+    DWORD error = 0;
+    const SetupRun run =
+        RunHidden(command, fields[kStagingFolder], timeoutSeconds, exitCode, error);
     LineBuffer line;
-    if (startError != 0) {
-        wsprintfW(W(line.Data()), L"Quillfern: setup could not be started: error %lu", startError);
-        Log(install, line.Get());
-        return ERROR_INSTALL_FAILURE;
+    switch (run) {
+        case SetupRun::Ended:
+            break;
+        case SetupRun::NotStarted:
+            wsprintfW(W(line.Data()), L"Quillfern: setup could not be started: error %lu", error);
+            return Fail(install, line.Get());
+        case SetupRun::NotEnded:
+            wsprintfW(W(line.Data()),
+                      L"Quillfern: setup did not end within %lu seconds (SETUPTIMEOUT) and was "
+                      L"ended",
+                      timeoutSeconds);
+            return Fail(install, line.Get());
+        case SetupRun::ExitCodeUnread:
+            wsprintfW(W(line.Data()), L"Quillfern: setup's exit code could not be read: error %lu",
+                      error);
+            return Fail(install, line.Get());
     }
     wsprintfW(W(line.Data()),
               L"Quillfern Setup exit code %lu (1 installed, 2 failed, 0 nothing done)", exitCode);

@@ -115,14 +115,21 @@ qf_expect_eq "drive C:" "$drive_before" "$(drive_listing)"
 qf_expect_eq "registry" "" "$(registry_changes)"
 clean
 
-qf_case "removal with a file of the user's in the browser's folder: the file and the folder stay"
+qf_case "removal with a file of the user's in the browser's folder, held open: the file and the folder stay"
 msiexec /i "$msi_dir\\new.msi" /qn
 qf_expect_eq "msiexec exit code" 0 "$MSI_EXIT"
 printf 'mine\n' >"$(qf_unix_path "$target")/notes.txt"
+# The removal looks only at what it deletes: a program holding the user's
+# file does not stop it.
+qf_start_holding "$QF_TOOLS_DIR\\qf-probe.exe" hold-file "$target\\notes.txt" 3600
+qf_expect_eq "seeded: notes.txt held" holding "$QF_HOLDER_SAID"
 # A link of that name that the package did not make stays too.
 printf 'not the package'"'"'s\n' >"$(qf_unix_path "$(qf_probe folder 25)\\Quillfern.lnk")"
 msiexec /x "$msi_dir\\new.msi" /qn
+qf_stop_holder
 qf_expect_eq "msiexec exit code" 0 "$MSI_EXIT"
+qf_expect_contains "log: the folder stays" \
+    "Quillfern: the browser's folder $target: the browser's files removed; the folder stays" "$MSI_LOG"
 qf_expect_eq "the browser's folder" "./notes.txt" "$(qf_files "$target")"
 qf_expect_eq "registration" "$registration_before" "$(registration)"
 qf_expect_eq "staged files" "" "$(qf_files "$staging")"
@@ -139,7 +146,7 @@ qf_expect_eq "seeded: moxalo.exe held" holding "$QF_HOLDER_SAID"
 msiexec /x "$msi_dir\\new.msi" /qn
 qf_stop_holder
 qf_expect_eq "msiexec exit code" 1603 "$MSI_EXIT"
-qf_expect_contains "log: why" "holds a file in use" "$MSI_LOG"
+qf_expect_contains "log: why, and which file" "holds a file in use (Quillfern is likely running), or one that cannot be opened for deleting: nothing removed: $target\\moxalo.exe" "$MSI_LOG"
 qf_expect_eq "installed files" "$payload_files" "$(qf_files "$target")"
 qf_expect_eq "registration" "$installed_registration" "$(registration)"
 qf_expect_file "$staging\\quillfern-setup.exe"
@@ -159,8 +166,14 @@ qf_expect_eq "installed files" "$payload_files" "$(qf_files 'C:\Q Apps\Quillfern
 qf_expect_file 'C:\windows\Fonts\NotoEmoji.ttf'
 qf_expect_file "$(qf_probe folder 25)\\Quillfern.lnk"
 qf_expect_file "$(qf_probe folder 23)\\Quillfern.lnk"
+# The staged files deleted by hand: the removal knows the browser's files
+# from the package itself.
+rm -rf "$(qf_unix_path "$staging")"
 msiexec /x "$msi_dir\\new.msi" /qn
-qf_expect_eq "removal's exit code" 0 "$MSI_EXIT"
+qf_expect_eq "removal's exit code, without the staged files" 0 "$MSI_EXIT"
+qf_expect_contains "log: the shortcuts" "Quillfern: the shortcuts removed" "$MSI_LOG"
+qf_expect_contains "log: the font" "Quillfern: the emoji font removed" "$MSI_LOG"
+qf_expect_contains "log: the registration" "Quillfern: the browser's registration removed" "$MSI_LOG"
 qf_expect_no_file 'C:\Q Apps\Quillfern'
 qf_expect_file 'C:\Q Apps'
 qf_expect_no_file 'C:\windows\Fonts\NotoEmoji.ttf'
@@ -222,6 +235,21 @@ qf_start_holding "$QF_TOOLS_DIR\\qf-probe.exe" hold-file "$target\\moxalo.exe" 3
 qf_expect_eq "seeded: moxalo.exe held" holding "$QF_HOLDER_SAID"
 refused ""
 qf_stop_holder
+clean
+
+# A setup that has not ended when SETUPTIMEOUT's seconds are up (0: at once)
+# is ended, and the install fails and rolls back instead of waiting for it.
+qf_case "SETUPTIMEOUT: setup not ended in time is ended: 1603, rolled back, said in the log"
+before=$(drive_listing)
+msiexec /i "$msi_dir\\new.msi" /qn SETUPTIMEOUT=0
+qf_expect_eq "msiexec exit code" 1603 "$MSI_EXIT"
+qf_expect_contains "log: why" "Quillfern: setup did not end within 0 seconds (SETUPTIMEOUT) and was ended" "$MSI_LOG"
+qf_expect_eq "staged files" "" "$(qf_files "$staging")"
+qf_expect_eq "Windows Installer entries" "" "$(package_entries)"
+qf_expect_eq "drive C: unchanged" "$before" "$(drive_listing)"
+msiexec /i "$msi_dir\\new.msi" /qn SETUPTIMEOUT=soon
+qf_expect_eq "SETUPTIMEOUT not a number: exit code" 1603 "$MSI_EXIT"
+qf_expect_contains "log: why" "Quillfern: SETUPTIMEOUT is not a number of seconds" "$MSI_LOG"
 clean
 
 qf_case "a newer package over an older one: one msiexec /i, one entry"
