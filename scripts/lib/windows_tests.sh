@@ -96,6 +96,7 @@ qf_windows_tests() {
     # several times faster than through the shared folder.
     (
         export QF_WINE_TIME_SCALE=${QF_WINE_TIME_SCALE:-5} QF_VM_LOCAL=build/windows-tests/wine
+        export QF_VM_CPU_TABLE="$run/guest-cpu"
         qf_vm_run "$PWD" "${QF_WINE_VM_LIMIT:-4700}" \
             "$(printf '%q ' ctest "${ctest_options[@]}" --output-junit "$junit-wine.xml" -L wine)"
     )

@@ -152,6 +152,10 @@ cat_pid=$!
 # job that kept them busy is bound by the emulated CPUs, one that left them
 # idle by its own waits.
 cpu_ticks() { awk '$1 == "cpu" { busy = $2 + $3 + $4 + $7 + $8 + $9; print busy, busy + $5 + $6 }' /proc/stat; }
+# Which commands took it: the kernel's process accounting writes each
+# process's CPU when it ends, 64 bytes a process.
+: >/run/qf-acct
+python3 -c 'import ctypes; ctypes.CDLL(None).acct(b"/run/qf-acct")' 2>/dev/null
 read -r busy_before all_before <<<"$(cpu_ticks)"
 setsid -w bash "$ctl/job.sh" </dev/null >/run/qf-out 2>&1
 rc=$?
@@ -164,6 +168,8 @@ for p in /proc/[0-9]*; do
     [ "$pid" = 1 ] || [ "$pid" = "$cat_pid" ] || kill -KILL "$pid" 2>/dev/null
 done
 wait "$cat_pid"
+python3 -c 'import ctypes; ctypes.CDLL(None).acct(None)' 2>/dev/null
+cp /run/qf-acct "$ctl/acct" 2>/dev/null
 echo "rc $rc" >"$ctl/status.new" && mv "$ctl/status.new" "$ctl/status"
 off
 INIT
@@ -511,12 +517,18 @@ qf_vm_image() (
 )
 
 # _qf_vm_cpu_report CTL: how busy the guest's CPUs were over the job, as its
-# init measured it.
+# init measured it, and the commands that took most of it (all of them, as
+# "command|CPU s|processes" lines, into the file QF_VM_CPU_TABLE names).
 _qf_vm_cpu_report() {
-    local busy all cpus
-    read -r busy all cpus 2>/dev/null <"$1/cpu" || return 0
-    [ "${all:-0}" -gt 0 ] || return 0
-    _qf_vm_say "the guest's $cpus CPUs were busy $((100 * busy / all)) % of the job's time"
+    local busy all cpus table
+    if read -r busy all cpus 2>/dev/null <"$1/cpu" && [ "${all:-0}" -gt 0 ]; then
+        _qf_vm_say "the guest's $cpus CPUs were busy $((100 * busy / all)) % of the job's time"
+    fi
+    [ -s "$1/acct" ] || return 0
+    table=$(python3 "$_QF_VM_LIB_DIR/process_accounting.py" "$1/acct") || return 0
+    [ -z "${QF_VM_CPU_TABLE:-}" ] || printf '%s\n' "$table" >"$QF_VM_CPU_TABLE"
+    _qf_vm_say "CPU s by command, as processes ended: $(head -n 8 <<<"$table" |
+        awk -F'|' '{ printf "%s%s %s (%d)", (NR > 1 ? ", " : ""), $1, $2, $3 }')"
 }
 
 # qf_vm_run DIR LIMIT_SECONDS COMMAND...: boots a fresh guest (a throwaway

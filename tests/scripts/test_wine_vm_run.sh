@@ -41,7 +41,20 @@ job=$!
 echo "$job" >>"$STANDIN_PIDS"
 trap 'kill -TERM "$job" 2>/dev/null; exit 143' TERM
 wait "$job"
-echo "rc $?" >"$ctl/status"
+rc=$?
+# STANDIN_ACCT=1: process accounting as the kernel writes it (acct(2),
+# version 3): Xvfb 100 s (a time with an exponent), wine 3 s, bash twice
+# 0.75 s, and a record of another version, which does not count.
+[ "${STANDIN_ACCT:-}" = 1 ] && python3 -c '
+import struct, sys
+def record(version, name, user, system):
+    return struct.pack("<ccHIIIIIIf8H16s", b"\0", bytes([version]), 0, 0, 0, 0, 1, 0, 0, 0.0,
+                       user, system, 0, 0, 0, 0, 0, 0, name)
+with open(sys.argv[1], "wb") as acct:
+    acct.write(record(3, b"bash", 50, 25) + record(3, b"Xvfb", (1 << 13) | 1250, 0)
+               + record(2, b"old", 500, 0) + record(3, b"wine", 200, 100) + record(3, b"bash", 75, 0))
+' "$ctl/acct"
+echo "rc $rc" >"$ctl/status"
 STANDIN
 printf '#!/bin/sh\nfor last; do :; done\n: >"$last"\n' >"$work/bin/qemu-img"
 chmod +x "$work/bin/qemu-system-x86_64" "$work/bin/qemu-img"
@@ -71,6 +84,12 @@ qf_expect_eq "status" 0 "$STATUS"
 qf_expect_contains "the command's output" "in the guest: $work/shared" "$OUT"
 qf_expect_contains "the caller went on" "the caller went on" "$OUT"
 qf_expect_eq "no run folder left" 0 "$(runs_left)"
+
+qf_case "where the guest's CPU went: the costliest commands said, all of them in QF_VM_CPU_TABLE"
+STANDIN_ACCT=1 QF_VM_CPU_TABLE="$work/cpu-table" caller 'true'
+qf_expect_eq "status" 0 "$STATUS"
+qf_expect_contains "the line" "CPU s by command, as processes ended: Xvfb 100.0 (1), wine 3.0 (1), bash 1.5 (2)" "$OUT"
+qf_expect_eq "the table" "$(printf 'Xvfb|100.0|1\nwine|3.0|1\nbash|1.5|2')" "$(cat "$work/cpu-table" 2>&1)"
 
 qf_case "a command that fails: its status, and one line that says so"
 caller 'echo working; exit 3'
