@@ -82,11 +82,11 @@ const char16_t* U(const wchar_t* text) {
 // Runs the look named step once; false for a name it does not know.
 bool RunOneStep(const wchar_t* step, const char16_t* target, const char16_t* current,
                 const char16_t* payload) {
-    std::size_t fullTargetUnits = 0;
+    text::PathBuffer fullTarget;
     std::uint64_t bytes = 0;
     if (std::wcscmp(step, L"none") == 0) return true;
     if (std::wcscmp(step, L"guard") == 0) {
-        GuardAgainstProtectedFolders(target, current, payload, fullTargetUnits);
+        GuardAgainstProtectedFolders(target, current, payload, fullTarget);
     } else if (std::wcscmp(step, L"contents") == 0) {
         HoldsOnlyAnInstallation(target, PayloadNames{payload, nullptr});
     } else if (std::wcscmp(step, L"look") == 0) {
@@ -134,8 +134,8 @@ int wmain(int argc, wchar_t** argv) {
             Time("files", fileRepeats, [&] { RunInstall(nullptr, options); });
         }
         Time("checks", repeats, [&] {
-            std::size_t fullTargetUnits = 0;
-            GuardAgainstProtectedFolders(U(target), U(current), U(payload), fullTargetUnits);
+            text::PathBuffer fullTarget;
+            GuardAgainstProtectedFolders(U(target), U(current), U(payload), fullTarget);
         });
         const RegistryRoots roots =
             DetermineRegistryRoots(g_installScope, platform::GetVersionBuildNumber());

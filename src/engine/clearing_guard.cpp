@@ -428,10 +428,8 @@ bool ExistsByName(const char16_t* path) {
 }  // namespace
 
 FolderGuard GuardAgainstProtectedFolders(const char16_t* target, const char16_t* currentDirectory,
-                                         const char16_t* payloadFolder,
-                                         std::size_t& fullPathUnits) {
+                                         const char16_t* payloadFolder, PathBuffer& fullTarget) {
     if (target[0] == 0) return FolderGuard::Protected;
-    PathBuffer fullTarget;
     const platform::Dword units =
         platform::GetFullPathNameW(target, PathBuffer::kCapacityUnits, fullTarget.Data());
     if (units == 0 || units >= PathBuffer::kCapacityUnits) return FolderGuard::TooLong;
@@ -461,6 +459,5 @@ FolderGuard GuardAgainstProtectedFolders(const char16_t* target, const char16_t*
             GuardByIdentity(opened, existing, identity, targetExists, protectedFolders);
         if (guard != FolderGuard::Allowed) return guard;
     }
-    fullPathUnits = units;
     return FolderGuard::Allowed;
 }

@@ -4,7 +4,7 @@
 // by whatever name the target reaches it.
 #pragma once
 
-#include <cstddef>
+#include "platform/text_buffer.h"
 
 enum class FolderGuard {
     Allowed,
@@ -14,7 +14,8 @@ enum class FolderGuard {
 };
 
 // currentDirectory: the folder that holds the payload and the setup program;
-// payloadFolder: the payload folder inside it. On Allowed, fullPathUnits is
-// the length of the target's full path, the path the copy writes to.
+// payloadFolder: the payload folder inside it. On Allowed, fullPath holds the
+// target's full path as GetFullPathNameW gives it, the one reading of it that
+// the guard judged and the install then works on.
 FolderGuard GuardAgainstProtectedFolders(const char16_t* target, const char16_t* currentDirectory,
-                                         const char16_t* payloadFolder, std::size_t& fullPathUnits);
+                                         const char16_t* payloadFolder, text::PathBuffer& fullPath);

@@ -177,20 +177,13 @@ bool FillTargetList(const char16_t* targetFolder, InstallPaths& paths, Failure& 
 // whole. (The shell's copy took a relative target for another folder than
 // its delete did, after the delete.) A device or verbatim form ("\\?\",
 // "\\.\") is refused: the shell's delete takes it, its copy does not.
-bool UseFullTargetPath(InstallPaths& paths, Failure& failure) {
-    PathBuffer full;
-    const platform::Dword units =
-        platform::GetFullPathNameW(paths.targetList.Get(), PathBuffer::kCapacityUnits, full.Data());
-    if (units == 0) return FailWithCode(failure, platform::GetLastError());
-    if (units >= PathBuffer::kCapacityUnits) {
-        return FailWithCode(failure, platform::kErrorFilenameExcedRange);
-    }
+bool UseFullTargetPath(InstallPaths& paths, PathBuffer& full, Failure& failure) {
     const char16_t* const text = full.Get();
     if (text[0] == u'\\' && text[1] == u'\\' && (text[2] == u'?' || text[2] == u'.') &&
         text[3] == u'\\') {
         return FailWithCode(failure, platform::kErrorInvalidName);
     }
-    std::size_t length = units;
+    std::size_t length = full.LengthUnits();
     while (length > 3 && text[length - 1] == u'\\') --length;
     full.Truncate(length);
     paths.targetList.Clear();
@@ -246,10 +239,10 @@ bool CheckClearingObstacles(const char16_t* target, FreedRoom* freed, Failure& f
 // its paths and in the room of the target's drive. What fails after the
 // clearing costs the user the installation they have.
 bool CheckBeforeClearing(InstallPaths& paths, Failure& failure) {
-    std::size_t fullTargetUnits = 0;
+    PathBuffer fullTarget;
     const char16_t* target = paths.targetList.Get();
     switch (GuardAgainstProtectedFolders(target, paths.currentDirectory.Get(),
-                                         paths.payloadFolder.Get(), fullTargetUnits)) {
+                                         paths.payloadFolder.Get(), fullTarget)) {
         case FolderGuard::Allowed:
             break;
         case FolderGuard::Protected:
@@ -259,8 +252,8 @@ bool CheckBeforeClearing(InstallPaths& paths, Failure& failure) {
         case FolderGuard::TooLong:
             return FailWithCode(failure, platform::kErrorFilenameExcedRange);
     }
-    if (!UseFullTargetPath(paths, failure)) return false;
-    fullTargetUnits = text::Length(target);
+    if (!UseFullTargetPath(paths, fullTarget, failure)) return false;
+    const std::size_t fullTargetUnits = text::Length(target);
     if (!HoldsOnlyAnInstallation(target, PayloadNames{paths.payloadFolder.Get(), nullptr})) {
         return Fail(failure, FailureKind::ForeignFiles);
     }

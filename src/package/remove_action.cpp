@@ -107,9 +107,9 @@ bool RemoveBrowserFolder(MSIHANDLE install, const RemovalPaths& paths, const cha
         Log(install, line.Get());
         return true;
     }
-    std::size_t fullUnits = 0;
+    PathBuffer fullPath;
     if (GuardAgainstProtectedFolders(target, paths.stagingFolder.Get(), paths.payloadFolder.Get(),
-                                     fullUnits) != FolderGuard::Allowed) {
+                                     fullPath) != FolderGuard::Allowed) {
         line.Append(
             u" is a drive, a system folder or the setup files' folder, or its path is too "
             u"long: nothing removed");
