@@ -31,10 +31,6 @@ platform::Dword LastErrorOr(platform::Dword code) {
     return error != 0 ? error : code;
 }
 
-// Compares payload (a folder of the payload) with target (its place in the
-// target), one listing of the payload folder and one lookup per entry. Each
-// level adds at least two units to the paths, so the depth is bounded by the
-// path limit.
 bool SameTree(const PathBuffer& payload, const PathBuffer& target, Difference& difference);
 
 // One entry of the payload, at payloadEntry, and its place in the target.

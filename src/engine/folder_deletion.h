@@ -13,7 +13,8 @@ constexpr unsigned kFileOperationFlags = platform::kFofSilent | platform::kFofNo
 // Removes a file, or a folder with everything in it. True when it is gone,
 // or was never there; a file held open or missing rights fail it. The shell
 // reads path as a list ended by two terminators: a zero-filled buffer (a
-// fresh text::PathBuffer) holds it so. Inline: the setup program calls it once.
+// fresh text::PathBuffer) holds it so. Inline: setup calls it once, the
+// package's removal once per entry of the payload.
 inline bool DeleteWithContents(const char16_t* path) {
     if (platform::GetFileAttributesW(path) == platform::kInvalidFileAttributes) return true;
     const platform::FileOperation deletion = {platform::kFoDelete, path, nullptr,

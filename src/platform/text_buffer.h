@@ -6,8 +6,11 @@
 // return whether everything fit: callers where a silent cut is allowed ignore
 // the result, callers that must refuse a cut text check it.
 //
-// One unit beyond the capacity is kept and is always 0, so every buffer is
-// also a valid double-terminated list for the shell's file operations.
+// One unit beyond the capacity is kept and is always 0. A buffer is a valid
+// double-terminated list for the shell's file operations while its text is
+// the longest it has held since it was cleared: assigning a shorter text over
+// a longer one leaves the longer one's tail after the terminator, so a list
+// for the shell is a fresh or cleared buffer (Clear()).
 #pragma once
 
 #include <cstddef>
