@@ -7,7 +7,7 @@
 #   ./scripts/reliability-table.sh --write  what ./scripts/test.sh runs: builds
 #       build/reliability/table.md from the families of this run, naming the
 #       commit they ran on (build/reliability/commit)
-#   ./scripts/reliability-table.sh          copies that table into README.md,
+#   ./scripts/reliability-table.sh          copies that table into docs/reliability.md,
 #       between the two reliability markers (nothing else changes): a
 #       deliberate step, to be committed
 set -euo pipefail
@@ -42,7 +42,7 @@ write_table() {
 }
 
 copy_into_readme() {
-    local readme=README.md begin='<!-- reliability:begin -->' end='<!-- reliability:end -->'
+    local readme=docs/reliability.md begin='<!-- reliability:begin -->' end='<!-- reliability:end -->'
     if ! grep -qxF "$begin" "$readme" || ! grep -qxF "$end" "$readme"; then
         echo "reliability-table: $readme has no $begin ... $end section" >&2
         return 1
