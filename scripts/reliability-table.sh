@@ -41,10 +41,10 @@ write_table() {
     echo "reliability table: $rows families in $table"
 }
 
-copy_into_readme() {
-    local readme=docs/reliability.md begin='<!-- reliability:begin -->' end='<!-- reliability:end -->'
-    if ! grep -qxF "$begin" "$readme" || ! grep -qxF "$end" "$readme"; then
-        echo "reliability-table: $readme has no $begin ... $end section" >&2
+copy_into_page() {
+    local page=docs/reliability.md begin='<!-- reliability:begin -->' end='<!-- reliability:end -->'
+    if ! grep -qxF "$begin" "$page" || ! grep -qxF "$end" "$page"; then
+        echo "reliability-table: $page has no $begin ... $end section" >&2
         return 1
     fi
     if [ ! -s "$table" ]; then
@@ -55,13 +55,13 @@ copy_into_readme() {
         $0 == begin { print; while ((getline line < table) > 0) print line; skip = 1; next }
         $0 == end { skip = 0 }
         !skip { print }
-    ' "$readme" >"$readme.new"
-    mv "$readme.new" "$readme"
-    echo "reliability table of $table copied into $readme"
+    ' "$page" >"$page.new"
+    mv "$page.new" "$page"
+    echo "reliability table of $table copied into $page"
 }
 
 case "${1:-}" in
     --write) write_table ;;
-    '') copy_into_readme ;;
+    '') copy_into_page ;;
     *) echo "usage: $0 [--write]" >&2; exit 2 ;;
 esac

@@ -18,7 +18,7 @@ ADV_CLEANUP=""         # a command that puts the prefix back, run at the end
 # adv_start FAMILY FILE: boots the prefix as every end-to-end test does; at
 # the end the family's line "FAMILY|cases|outcome" goes into
 # build/reliability/FILE.txt, from which scripts/reliability-table.sh builds
-# the README's table.
+# the reliability table (docs/reliability.md).
 adv_start() {
     ADV_FAMILY=$1
     ADV_FAMILY_FILE=$2
