@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "registration/install_scope.h"
+
 // One install's choices. Every flag is off when 0 and on for any other value.
 struct InstallOptions {
     // Destination folder. Borrowed: the caller owns it and keeps it alive for
@@ -14,10 +16,3 @@ struct InstallOptions {
     std::int32_t ungoogledMode;
     std::int32_t classicMode;
 };
-
-enum class InstallScope { PerUser, AllUsers };
-
-// Per-user at process start. Written by "--system-level" on the command line
-// and by the window's scope buttons; read by RunInstall (registry roots) and by
-// the shortcut step (link folders).
-extern InstallScope g_installScope;

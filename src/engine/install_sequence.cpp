@@ -2,16 +2,16 @@
 
 #include <cstdint>
 
-#include "engine/clearing_guard.h"
-#include "engine/clearing_look.h"
-#include "engine/copy_check.h"
-#include "engine/drive_space.h"
+#include "engine/clearing/clearing_guard.h"
+#include "engine/clearing/clearing_look.h"
+#include "engine/clearing/copy_check.h"
+#include "engine/clearing/drive_space.h"
 #include "engine/emoji_font.h"
-#include "engine/folder_deletion.h"
-#include "engine/payload_check.h"
+#include "engine/clearing/folder_deletion.h"
+#include "engine/clearing/payload_check.h"
 #include "engine/setup_messages.h"
 #include "engine/shortcuts.h"
-#include "engine/target_contents.h"
+#include "engine/clearing/target_contents.h"
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/owners.h"

@@ -19,15 +19,15 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
-#include "engine/clearing_guard.h"
-#include "engine/clearing_look.h"
+#include "engine/clearing/clearing_guard.h"
+#include "engine/clearing/clearing_look.h"
 #include "engine/emoji_font.h"
-#include "engine/folder_deletion.h"
+#include "engine/clearing/folder_deletion.h"
 #include "engine/install_options.h"
 #include "engine/install_sequence.h"
-#include "engine/payload_names.h"
+#include "engine/clearing/payload_names.h"
 #include "engine/shortcuts.h"
-#include "engine/target_contents.h"
+#include "engine/clearing/target_contents.h"
 #include "platform/files.h"
 #include "platform/owners.h"
 #include "platform/product_texts.h"

@@ -1,7 +1,7 @@
 // The two registry roots of the browser registration, fixed once per install.
 #pragma once
 
-#include "engine/install_options.h"
+#include "registration/install_scope.h"
 #include "platform/types.h"
 
 struct RegistryRoots {

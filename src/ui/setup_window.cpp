@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "engine/window_control_table.h"
+#include "ui/window_control_table.h"
 #include "platform/product_texts.h"
 #include "platform/win32/win32_text.h"
 #include "ui/window_controls.h"

@@ -5,7 +5,7 @@
 
 #include "engine/install_options.h"
 #include "engine/install_sequence.h"
-#include "engine/setup_window_rules.h"
+#include "ui/setup_window_rules.h"
 #include "platform/owners.h"
 #include "platform/product_texts.h"
 #include "platform/types.h"

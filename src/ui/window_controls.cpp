@@ -3,7 +3,7 @@
 #include <commctrl.h>
 
 #include "engine/install_sequence.h"
-#include "engine/setup_window_rules.h"
+#include "ui/setup_window_rules.h"
 #include "platform/owners.h"
 #include "platform/version.h"
 #include "platform/win32/win32_text.h"

@@ -4,10 +4,10 @@
 
 #include <windows.h>
 
-#include "engine/window_control_table.h"
+#include "ui/window_control_table.h"
 
 // The handles of the controls the commands work on, each at its row's place
-// in kControlTable (engine/window_control_table.h); the rows that keep no handle
+// in kControlTable (ui/window_control_table.h); the rows that keep no handle
 // (the prompt label, the OK and Cancel buttons, the progress bar, whose handle
 // is g_progressBar) stay null. Written once by OnCreate, read by the commands
 // (window_commands.cpp) on the same thread.

@@ -1,5 +1,5 @@
-// The clearing guard (src/engine/clearing_guard.cpp) and what the target may
-// hold (src/engine/target_contents.cpp), as a user sees them: protected
+// The clearing guard (src/engine/clearing/clearing_guard.cpp) and what the target may
+// hold (src/engine/clearing/target_contents.cpp), as a user sees them: protected
 // folders, however written and by names their text does not show (links,
 // junctions, mount points, other drive letters, volume paths, shares of this
 // machine), folders that hold more than an earlier installation, and payload

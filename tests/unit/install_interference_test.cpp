@@ -1,5 +1,5 @@
 // What else on the machine can break an install, and how the install sequence
-// (src/engine/install_sequence.cpp, src/engine/clearing_look.cpp) answers:
+// (src/engine/install_sequence.cpp, src/engine/clearing/clearing_look.cpp) answers:
 // links inside the folder it clears, which the shell's delete would follow
 // into other folders; files in use there, at which the delete would stop
 // part-way; a drive without room for the payload; another install running at

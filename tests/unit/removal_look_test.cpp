@@ -1,12 +1,12 @@
 // The package's removal deletes from the browser's folder only the entries
 // that bear the payload's names, which the package recorded when it was
-// built: the names (src/engine/payload_names.cpp) and the look through those
-// entries alone (FindRemovalObstacle in src/engine/clearing_look.cpp), beside
+// built: the names (src/engine/clearing/payload_names.cpp) and the look through those
+// entries alone (FindRemovalObstacle in src/engine/clearing/clearing_look.cpp), beside
 // setup's look through the whole folder.
 #include <string>
 
-#include "engine/clearing_look.h"
-#include "engine/target_contents.h"
+#include "engine/clearing/clearing_look.h"
+#include "engine/clearing/target_contents.h"
 #include "install_fixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // What the setup window decides before it touches a control
-// (src/engine/setup_window_rules.cpp, over the control table of
-// src/engine/window_control_table.cpp): which command a click is, how boxes
+// (src/ui/setup_window_rules.cpp, over the control table of
+// src/ui/window_control_table.cpp): which command a click is, how boxes
 // change, what OK installs, the target it proposes and the folder it moves
 // while it opens.
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/setup_window_rules.h"
+#include "ui/setup_window_rules.h"
 #include "platform/heap.h"
 #include "fakes/fake_windows.h"
 #include "fakes/fake_registry.h"

@@ -1,4 +1,4 @@
-#include "engine/running_images.h"
+#include "engine/clearing/running_images.h"
 
 #include "platform/running_programs.h"
 

@@ -1,5 +1,5 @@
 // The rows of the setup window's control table (window_control_table.h).
-#include "engine/window_control_table.h"
+#include "ui/window_control_table.h"
 
 namespace {
 

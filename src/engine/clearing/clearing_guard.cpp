@@ -1,6 +1,6 @@
-#include "engine/clearing_guard.h"
+#include "engine/clearing/clearing_guard.h"
 
-#include "engine/final_path.h"
+#include "engine/clearing/final_path.h"
 #include "platform/files.h"
 #include "platform/text_buffer.h"
 

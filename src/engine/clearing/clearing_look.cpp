@@ -1,7 +1,7 @@
-#include "engine/clearing_look.h"
+#include "engine/clearing/clearing_look.h"
 
-#include "engine/final_path.h"
-#include "engine/running_images.h"
+#include "engine/clearing/final_path.h"
+#include "engine/clearing/running_images.h"
 #include "platform/files.h"
 #include "platform/owners.h"
 

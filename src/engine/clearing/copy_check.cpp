@@ -1,8 +1,8 @@
-#include "engine/copy_check.h"
+#include "engine/clearing/copy_check.h"
 
 #include <cstdint>
 
-#include "engine/drive_space.h"
+#include "engine/clearing/drive_space.h"
 #include "platform/files.h"
 #include "platform/owners.h"
 #include "platform/text_buffer.h"

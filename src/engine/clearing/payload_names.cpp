@@ -1,4 +1,4 @@
-#include "engine/payload_names.h"
+#include "engine/clearing/payload_names.h"
 
 #include "platform/files.h"
 

@@ -1,3 +1,3 @@
-#include "engine/install_options.h"
+#include "registration/install_scope.h"
 
 InstallScope g_installScope = InstallScope::PerUser;

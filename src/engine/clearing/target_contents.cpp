@@ -1,4 +1,4 @@
-#include "engine/target_contents.h"
+#include "engine/clearing/target_contents.h"
 
 #include "platform/files.h"
 #include "platform/owners.h"

@@ -1,4 +1,4 @@
-#include "engine/setup_window_rules.h"
+#include "ui/setup_window_rules.h"
 
 #include "platform/files.h"
 #include "platform/product_texts.h"

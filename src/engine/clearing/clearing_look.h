@@ -17,8 +17,8 @@
 
 #include <cstdint>
 
-#include "engine/drive_space.h"
-#include "engine/payload_names.h"
+#include "engine/clearing/drive_space.h"
+#include "engine/clearing/payload_names.h"
 #include "platform/text_buffer.h"
 
 enum class ClearingObstacle {

@@ -8,7 +8,7 @@
 #include <cstddef>
 
 #include "engine/install_options.h"
-#include "engine/window_control_table.h"
+#include "ui/window_control_table.h"
 #include "platform/text_buffer.h"
 #include "platform/types.h"
 

@@ -1,4 +1,4 @@
-#include "engine/final_path.h"
+#include "engine/clearing/final_path.h"
 
 #include "platform/files.h"
 #include "platform/text_buffer.h"

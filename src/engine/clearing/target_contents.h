@@ -3,7 +3,7 @@
 // never for a folder that holds the user's own files.
 #pragma once
 
-#include "engine/payload_names.h"
+#include "engine/clearing/payload_names.h"
 
 // True when the target may be cleared: it does not exist, it is an empty
 // folder, it holds the browser ("moxalo.exe", in any case) directly inside it,

@@ -1,4 +1,4 @@
-#include "engine/drive_space.h"
+#include "engine/clearing/drive_space.h"
 
 #include "platform/files.h"
 #include "platform/text_buffer.h"
