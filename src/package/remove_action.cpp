@@ -17,7 +17,6 @@
 #include "package/action_data.h"
 
 #include <shlobj.h>
-#include <shlwapi.h>
 
 #include "engine/clearing/clearing_guard.h"
 #include "engine/clearing/clearing_look.h"
@@ -34,6 +33,7 @@
 #include "platform/shell_notify.h"
 #include "platform/win32/win32_text.h"
 #include "registration/earlier_registrations.h"
+#include "registration/registry_links.h"
 
 namespace {
 
@@ -182,7 +182,10 @@ bool IsGone(const wchar_t* path, const wchar_t* name = nullptr) {
 bool RemoveRegistration(MSIHANDLE install) {
     const wchar_t kRegisteredApplications[] = L"SOFTWARE\\RegisteredApplications";
     RemoveEarlierRegistrations();
-    SHDeleteKeyW(HKEY_LOCAL_MACHINE, W(product::kDocumentTypeKey));
+    // Not SHDeleteKeyW, which opens every key below, registry links
+    // included, and so deletes what another program's key holds.
+    DeleteRegistryTree(platform::RootHandle(platform::RootKey::LocalMachine),
+                       product::kDocumentTypeKey);
     HKEY applications = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRegisteredApplications, 0, KEY_SET_VALUE,
                       &applications) == ERROR_SUCCESS) {

@@ -31,6 +31,14 @@ class RegistryKey {
     bool OpenForReading(Hkey parent, const char16_t* subKey) {
         return Keep(platform::RegOpenKeyExW(parent, subKey, 0, kKeyRead, &handle_));
     }
+    // RegOpenKeyExW with REG_OPTION_OPEN_LINK and KEY_READ: a registry link
+    // named last is opened itself. Gives the open's result.
+    Long OpenItselfForReading(Hkey parent, const char16_t* subKey) {
+        const Long result =
+            platform::RegOpenKeyExW(parent, subKey, kRegOptionOpenLink, kKeyRead, &handle_);
+        Keep(result);
+        return result;
+    }
     // RegOpenKeyW: an existing key only.
     bool Open(Hkey parent, const char16_t* subKey) {
         return Keep(platform::RegOpenKeyW(parent, subKey, &handle_));

@@ -1,4 +1,4 @@
-// The registry service: the nine advapi32 functions setup calls, with the
+// The registry service: the ten advapi32 functions setup calls, with the
 // arguments it passes. Results are the functions' own (0 = success, else a
 // Win32 error code). Implemented over the real registry (win32/) and over an
 // in-memory model for native tests (tests/fakes/).
@@ -23,6 +23,11 @@ Long RegSetValueExW(Hkey key, const char16_t* valueName, Dword reserved, Dword t
 Long RegEnumKeyExW(Hkey key, Dword index, char16_t* name, Dword* nameUnits);
 // sizeBytes: in, the buffer's size; out, the bytes of the text with its terminator.
 Long RegQueryValueW(Hkey key, const char16_t* subKey, char16_t* data, Long* sizeBytes);
+// A named value of the key itself. type and data may be null; sizeBytes: in,
+// the buffer's size; out, the value's size (ERROR_MORE_DATA when it does not
+// fit, the buffer then unspecified). The reserved argument is left out.
+Long RegQueryValueExW(Hkey key, const char16_t* valueName, Dword* type, void* data,
+                      Dword* sizeBytes);
 Long RegDeleteKeyW(Hkey root, const char16_t* subKey);
 Long RegCloseKey(Hkey key);
 

@@ -57,6 +57,11 @@ constexpr Long kErrorKeyDeleted = 1018;
 constexpr Dword kKeyRead = 0x20019;
 constexpr Dword kRegSz = 1;
 constexpr Dword kRegDword = 4;
+constexpr Dword kRegLink = 6;
+// Opens a registry link itself rather than the key it points to; only the
+// last part of the path is affected, links on the way are always followed.
+constexpr Dword kRegOptionOpenLink = 0x8;
+constexpr Dword kKeyQueryValue = 0x1;
 
 // Paths: MAX_PATH, the units a path buffer of the shell and of a folder
 // listing holds, terminator included.

@@ -1,7 +1,8 @@
 // Removal of the browser's earlier registrations: every "StartMenuInternet"
 // client whose name holds "Quillfern" or "Quilfern", under both roots, with
 // its fixed list of sub-keys and the class keys of the same name, then the
-// uninstall entry under HKEY_LOCAL_MACHINE.
+// uninstall entry under HKEY_LOCAL_MACHINE. Nothing is deleted through a
+// registry link: a link on the way keeps the keys below it, and stays.
 #include "registration/earlier_registrations.h"
 
 #include <cstddef>
@@ -14,6 +15,7 @@
 #include "platform/text_buffer.h"
 #include "platform/types.h"
 #include "registration/client_category.h"
+#include "registration/registry_links.h"
 
 namespace {
 
@@ -101,7 +103,8 @@ char16_t* JoinOnHeap(const char16_t* first, const char16_t* name, const char16_t
 }
 
 // One client's deletions, in table order. No result is examined: a key that
-// is absent, still has sub-keys or is refused simply stays.
+// is absent, still has sub-keys or is refused simply stays, and so does one
+// whose path from the matched name on passes through a registry link.
 void DeleteMatchedClient(RootKey scanRoot, const char16_t* name) {
     const bool localMachineScan = scanRoot == RootKey::LocalMachine;
     for (const Deletion& deletion : kDeletions) {
@@ -113,7 +116,9 @@ void DeleteMatchedClient(RootKey scanRoot, const char16_t* name) {
         // Without memory for its path this one deletion is given up; the
         // others may still fit and clear what they can.
         if (path.Get() == nullptr) continue;
-        platform::RegDeleteKeyW(platform::RootHandle(root), path.Get());
+        const Hkey rootKey = platform::RootHandle(root);
+        if (PassesThroughRegistryLink(rootKey, path.Get(), UnitsOf(deletion.firstPiece))) continue;
+        platform::RegDeleteKeyW(rootKey, path.Get());
     }
 }
 
@@ -159,5 +164,13 @@ void RemoveEarlierRegistrations() {
     if (keys.currentUser.IsOpen()) ScanRoot(keys.currentUser.Get(), RootKey::CurrentUser);
     if (keys.localMachine.IsOpen()) ScanRoot(keys.localMachine.Get(), RootKey::LocalMachine);
 
-    platform::RegDeleteKeyW(platform::RootHandle(RootKey::LocalMachine), product::kUninstallKey);
+    const Hkey localMachine = platform::RootHandle(RootKey::LocalMachine);
+    text::TextBuffer<product::UnitsWithTerminator(product::kUninstallKey)> uninstall;
+    uninstall.Assign(product::kUninstallKey);
+    constexpr std::size_t kUninstallOwnedFrom =
+        product::UnitsWithTerminator(product::kUninstallKey) -
+        product::UnitsWithTerminator(product::kProductName);
+    if (!PassesThroughRegistryLink(localMachine, uninstall.Data(), kUninstallOwnedFrom)) {
+        platform::RegDeleteKeyW(localMachine, uninstall.Get());
+    }
 }

@@ -27,7 +27,12 @@ void PrepareSandbox();
 // Removes the sandbox and the class key with everything below them.
 void RemoveSandbox();
 
-// Looks at the registry without going through the functions under test.
+// Makes the sandbox-relative key a registry link to the sandbox-relative
+// target (which need not exist), without the functions under test.
+void MakeLink(const std::u16string& relativeLink, const std::u16string& relativeTarget);
+
+// Looks at the registry without going through the functions under test. A
+// registry link at the end of the path is looked at itself.
 bool KeyExists(platform::RootKey root, const std::u16string& path);
 struct RawValue {
     platform::Dword type;

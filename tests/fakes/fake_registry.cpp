@@ -100,6 +100,12 @@ struct Key : std::enable_shared_from_this<Key> {
     bool deleted = false;
     std::vector<std::shared_ptr<Key>> subKeys;  // in enumeration order
     std::vector<Value> values;                  // in the order first written
+    // A registry link: its path and every path through it lead to the key
+    // it points to, named by hive and parts as its "SymbolicLinkValue" names
+    // it, unless it is opened itself with REG_OPTION_OPEN_LINK.
+    bool link = false;
+    RootKey linkHive = RootKey::LocalMachine;
+    std::vector<std::u16string> linkParts;
 
     Key* Find(const std::u16string& subName) const {
         for (const auto& subKey : subKeys) {
@@ -209,18 +215,36 @@ Key* HiveKey(RootKey hive) {
                                         : Registry().localMachine.get();
 }
 
-Key* Walk(Key* from, const std::vector<std::u16string>& parts) {
-    for (const std::u16string& part : parts) {
+Key* Walk(Key* from, const std::vector<std::u16string>& parts, bool openLastLink = false);
+
+// The key a registry link points to, through further links; null when it
+// points nowhere or the links go round.
+Key* Followed(Key* key) {
+    constexpr int kMostLinksFollowed = 16;
+    for (int followed = 0; key != nullptr && key->link; ++followed) {
+        if (followed == kMostLinksFollowed) return nullptr;
+        key = Walk(HiveKey(key->linkHive), key->linkParts, true);
+    }
+    return key;
+}
+
+// Links on the way are followed; the last part is followed too unless
+// openLastLink, as REG_OPTION_OPEN_LINK asks.
+Key* Walk(Key* from, const std::vector<std::u16string>& parts, bool openLastLink) {
+    for (std::size_t i = 0; i < parts.size(); ++i) {
         if (from == nullptr) return nullptr;
-        from = from->Find(part);
+        from = from->Find(parts[i]);
+        if (i + 1 < parts.size() || !openLastLink) from = Followed(from);
     }
     return from;
 }
 
+// Null only where a link on the way points nowhere.
 Key* WalkCreating(Key* from, const std::vector<std::u16string>& parts) {
     for (const std::u16string& part : parts) {
+        if (from == nullptr) return nullptr;
         Key* next = from->Find(part);
-        from = next != nullptr ? next : from->Add(part);
+        from = next != nullptr ? Followed(next) : from->Add(part);
     }
     return from;
 }
@@ -343,7 +367,8 @@ enum class Reaching { Open, Create, Delete };
 // takes one. Opening and deleting need the key to exist and not be refused;
 // creating makes it with its missing parents unless refused, whether it
 // existed or not. Gives the key or sets *status.
-Key* Reach(const Target& target, const char16_t* subKey, Reaching how, Long* status) {
+Key* Reach(const Target& target, const char16_t* subKey, Reaching how, Long* status,
+           bool openLastLink = false) {
     *status = platform::kErrorSuccess;
     if (BadPath(subKey)) {
         *status = kErrorBadPathname;
@@ -358,8 +383,8 @@ Key* Reach(const Target& target, const char16_t* subKey, Reaching how, Long* sta
     }
     // HKEY_CLASSES_ROOT's own key comes into being the first time it is needed.
     const bool creating = how == Reaching::Create || (how == Reaching::Open && sub.empty());
-    Key* key =
-        creating ? WalkCreating(HiveKey(target.hive), parts) : Walk(HiveKey(target.hive), parts);
+    Key* key = creating ? WalkCreating(HiveKey(target.hive), parts)
+                        : Walk(HiveKey(target.hive), parts, openLastLink);
     if (key == nullptr) {
         *status = platform::kErrorFileNotFound;
         return nullptr;
@@ -377,14 +402,15 @@ Key* OwnKey(const Target& target) {
 }
 
 Long Open(Function function, Hkey base, const char16_t* subKey, Dword access, bool create,
-          Hkey* result) {
+          Hkey* result, bool openLastLink = false) {
     Target target = Resolve(base);
     Call call = Begin(function, target, subKey);
     if (result == nullptr) return Log(call, platform::kErrorInvalidParameter);
     *result = nullptr;
     if (target.status != platform::kErrorSuccess) return Log(call, target.status);
     Long status;
-    Key* key = Reach(target, subKey, create ? Reaching::Create : Reaching::Open, &status);
+    Key* key =
+        Reach(target, subKey, create ? Reaching::Create : Reaching::Open, &status, openLastLink);
     if (key == nullptr) return Log(call, status);
     *result = NewHandle(key, *target.root, call.path, access);
     return Log(call, platform::kErrorSuccess);
@@ -439,6 +465,29 @@ std::vector<std::uint8_t> TextBytes(const std::u16string& text) {
     return bytes;
 }
 
+void MakeLink(RootKey root, const std::u16string& path, RootKey targetRoot,
+              const std::u16string& targetPath) {
+    auto [hive, parts] = InHive(root, SplitPath(path));
+    const std::u16string name = parts.back();
+    parts.pop_back();
+    Key* parent = WalkCreating(HiveKey(hive), parts);
+    Key* key = parent->Find(name);
+    if (key == nullptr) key = parent->Add(name);
+    auto [targetHive, targetParts] = InHive(targetRoot, SplitPath(targetPath));
+    key->link = true;
+    key->linkHive = targetHive;
+    key->linkParts = targetParts;
+    // Stored as the registry stores it: the target's full name, without a
+    // terminator.
+    std::u16string fullName = targetHive == RootKey::LocalMachine
+                                  ? u"\\REGISTRY\\MACHINE"
+                                  : u"\\REGISTRY\\USER\\S-1-5-21-0-0-0-1000";
+    for (const std::u16string& part : targetParts) fullName += u"\\" + part;
+    std::vector<std::uint8_t> bytes = TextBytes(fullName);
+    bytes.resize(bytes.size() - 2);
+    key->Store(u"SymbolicLinkValue", platform::kRegLink, std::move(bytes));
+}
+
 std::vector<std::uint8_t> DwordBytes(Dword number) {
     return {static_cast<std::uint8_t>(number), static_cast<std::uint8_t>(number >> 8),
             static_cast<std::uint8_t>(number >> 16), static_cast<std::uint8_t>(number >> 24)};
@@ -447,7 +496,7 @@ std::vector<std::uint8_t> DwordBytes(Dword number) {
 namespace {
 Key* Existing(RootKey root, const std::u16string& path) {
     auto [hive, parts] = InHive(root, SplitPath(path));
-    return Walk(HiveKey(hive), parts);
+    return Walk(HiveKey(hive), parts, true);
 }
 }  // namespace
 
@@ -649,16 +698,16 @@ std::ostream& operator<<(std::ostream& out, const WriteCall& call) {
 
 }  // namespace registry_model
 
-// ---- The nine functions -----------------------------------------------------
+// ---- The ten functions -----------------------------------------------------
 
 namespace platform {
 
 using registry_model::Call;
 using registry_model::Function;
 
-Long RegOpenKeyExW(Hkey root, const char16_t* subKey, Dword /*options*/, Dword access,
-                   Hkey* result) {
-    return registry_model::Open(Function::RegOpenKeyExW, root, subKey, access, false, result);
+Long RegOpenKeyExW(Hkey root, const char16_t* subKey, Dword options, Dword access, Hkey* result) {
+    return registry_model::Open(Function::RegOpenKeyExW, root, subKey, access, false, result,
+                                (options & platform::kRegOptionOpenLink) != 0);
 }
 
 // An empty sub-key gives back the very handle passed in, not a new one.
@@ -800,7 +849,36 @@ Long RegQueryValueW(Hkey key, const char16_t* subKey, char16_t* data, Long* size
     return registry_model::Log(call, kErrorSuccess);
 }
 
-// A key with sub-keys is refused with access denied and stays as it is.
+Long RegQueryValueExW(Hkey key, const char16_t* valueName, Dword* type, void* data,
+                      Dword* sizeBytes) {
+    const registry_model::Target target = registry_model::Resolve(key);
+    Call call = registry_model::Begin(Function::RegQueryValueExW, target);
+    call.valueName = registry_model::Text(valueName);
+    if (target.status != kErrorSuccess) return registry_model::Log(call, target.status);
+    if ((target.access & registry_model::kKeyQueryValue) == 0) {
+        return registry_model::Log(call, kErrorAccessDenied);
+    }
+    if (data != nullptr && sizeBytes == nullptr) {
+        return registry_model::Log(call, kErrorInvalidParameter);
+    }
+    const registry_model::Value* value =
+        target.key != nullptr ? target.key->FindValue(call.valueName) : nullptr;
+    if (value == nullptr) return registry_model::Log(call, kErrorFileNotFound);
+    if (type != nullptr) *type = value->type;
+    const Dword storedBytes = static_cast<Dword>(value->bytes.size());
+    if (data != nullptr && *sizeBytes < storedBytes) {
+        *sizeBytes = storedBytes;
+        return registry_model::Log(call, kErrorMoreData);
+    }
+    if (data != nullptr && storedBytes != 0) {
+        std::memcpy(data, value->bytes.data(), storedBytes);
+    }
+    if (sizeBytes != nullptr) *sizeBytes = storedBytes;
+    return registry_model::Log(call, kErrorSuccess);
+}
+
+// A key with sub-keys is refused with access denied and stays as it is. A
+// registry link named last is followed: the key it points to is deleted.
 Long RegDeleteKeyW(Hkey root, const char16_t* subKey) {
     registry_model::Target target = registry_model::Resolve(root);
     const Call call = registry_model::Begin(Function::RegDeleteKeyW, target, subKey);

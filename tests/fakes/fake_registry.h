@@ -1,4 +1,4 @@
-// An in-memory registry behind the nine platform:: registry functions, for
+// An in-memory registry behind the ten platform:: registry functions, for
 // native tests. It answers as the real registry does under Wine (the contract
 // tests run the same cases against both): case-insensitive names that keep
 // their written case, sub-keys listed sorted by their lower-cased names with
@@ -45,6 +45,11 @@ void WriteText(platform::RootKey root, const std::u16string& path, const std::u1
 void WriteDword(platform::RootKey root, const std::u16string& path, const std::u16string& name,
                 platform::Dword number);
 
+// Makes the key at path (created with any missing parents) a registry link
+// to the key at targetPath, which need not exist.
+void MakeLink(platform::RootKey root, const std::u16string& path, platform::RootKey targetRoot,
+              const std::u16string& targetPath);
+
 // The bytes the registry stores for a text (with its terminator) or a number.
 std::vector<std::uint8_t> TextBytes(const std::u16string& text);
 std::vector<std::uint8_t> DwordBytes(platform::Dword number);
@@ -59,6 +64,8 @@ struct StoredValue {
     }
 };
 
+// The inspection functions follow registry links on the way and look at a
+// link at the end of the path itself.
 bool KeyExists(platform::RootKey root, const std::u16string& path);
 // Empty valueName: the key's default value. Nothing when the key or the
 // value is missing.
@@ -129,11 +136,12 @@ enum class Function {
     RegSetValueExW,
     RegEnumKeyExW,
     RegQueryValueW,
+    RegQueryValueExW,
     RegDeleteKeyW,
     RegCloseKey,
 };
 
-// One call of the nine functions, in the terms of the caller: the root the
+// One call of the ten functions, in the terms of the caller: the root the
 // key was reached from and the path from that root as the calls spelled it
 // (an open key's path followed by the sub-key path given).
 struct Call {

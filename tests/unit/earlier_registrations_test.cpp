@@ -7,10 +7,12 @@
 
 #include "registry_fixture.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/heap.h"
+#include "platform/product_texts.h"
 #include "fakes/fake_windows.h"
 #include "fakes/fake_registry.h"
 
@@ -215,8 +217,10 @@ TEST_F(RegistrationRemoval, OneRootPresentIsScannedAndUninstallEntryStillDeleted
         EXPECT_FALSE(registry_model::KeyExists(RootKey::LocalMachine, kUninstallEntry));
         std::vector<RootKey> closed;
         for (const registry_model::Call& call : registry_model::Calls()) {
-            if (call.function == registry_model::Function::RegCloseKey)
+            if (call.function == registry_model::Function::RegCloseKey &&
+                call.path == product::kClientCategoryKey) {
                 closed.push_back(*call.root);
+            }
         }
         EXPECT_EQ(closed, std::vector<RootKey>{c.present});
         EXPECT_EQ(registry_model::OpenHandleCount(), 0u);
@@ -250,6 +254,97 @@ TEST_F(RegistrationRemoval, PathWithoutMemorySkipsOnlyThatDeletion) {
     EXPECT_FALSE(registry_model::KeyExists(RootKey::CurrentUser, client + u"\\shell"));
     EXPECT_EQ(fake_windows::Get().liveBlocks, 0);
     EXPECT_EQ(registry_model::OpenHandleCount(), 0u);
+}
+
+// Registry links among the browser's keys lead to other programs' keys,
+// which stay whole: nothing is deleted through a link, the link stays, and
+// what does not lie behind a link goes as usual.
+TEST_F(RegistrationRemoval, NothingIsDeletedThroughARegistryLink) {
+    const std::u16string otherClient = ClientPath(u"OtherBrowser");
+    const std::u16string otherClass = u"Software\\Classes\\OtherHTML";
+    const std::u16string otherApp =
+        u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\OtherApp";
+    const struct {
+        const char* name;
+        RootKey root;
+        std::u16string link;  // made a link to target
+        RootKey targetRoot;
+        std::u16string target;
+        std::vector<std::u16string> gone;  // Quillfern's keys that still go
+    } cases[] = {
+        {"ClientIsALink",
+         RootKey::CurrentUser,
+         ClientPath(u"Quillfern Old"),
+         RootKey::CurrentUser,
+         otherClient,
+         {}},
+        {"KeyBelowAClientIsALink",
+         RootKey::LocalMachine,
+         ClientPath(u"Quillfern") + u"\\shell",
+         RootKey::LocalMachine,
+         otherClass + u"\\shell",
+         {ClientPath(u"Quillfern") + u"\\DefaultIcon",
+          ClientPath(u"Quillfern") + u"\\Capabilities"}},
+        {"OpenCommandIsALink",
+         RootKey::CurrentUser,
+         ClientPath(u"Quillfern") + u"\\shell\\open\\command",
+         RootKey::CurrentUser,
+         otherClass + u"\\shell\\open\\command",
+         {ClientPath(u"Quillfern") + u"\\InstallInfo"}},
+        {"ClassKeyIsALink",
+         RootKey::CurrentUser,
+         u"Software\\Classes\\Quillfern",
+         RootKey::CurrentUser,
+         otherClass,
+         {ClientPath(u"Quillfern")}},
+        {"RootClassKeyIsALink",
+         RootKey::ClassesRoot,
+         u"Quillfern",
+         RootKey::LocalMachine,
+         otherClass,
+         {ClientPath(u"Quillfern")}},
+        {"UninstallEntryIsALink",
+         RootKey::LocalMachine,
+         kUninstallEntry,
+         RootKey::LocalMachine,
+         otherApp,
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        registry_model::Reset();
+        for (RootKey hive : {RootKey::CurrentUser, RootKey::LocalMachine}) {
+            SeedClient(hive, u"Quillfern");
+            SeedClient(hive, u"OtherBrowser");
+            registry_model::WriteText(hive, otherClass + u"\\shell\\open\\command", u"", u"other");
+            registry_model::WriteText(hive, otherClass + u"\\DefaultIcon", u"", u"other,0");
+        }
+        registry_model::WriteText(RootKey::LocalMachine, otherApp, u"DisplayName", u"Other App");
+        registry_model::MakeLink(c.root, c.link, c.targetRoot, c.target);
+        const auto userBefore = registry_model::Dump(RootKey::CurrentUser);
+        const auto machineBefore = registry_model::Dump(RootKey::LocalMachine);
+
+        RemoveEarlierRegistrations();
+
+        // Every row that does not name the browser is as it was.
+        const auto others = [](std::vector<registry_model::DumpRow> rows) {
+            rows.erase(std::remove_if(rows.begin(), rows.end(),
+                                      [](const registry_model::DumpRow& row) {
+                                          return row.keyPath.find(u"Quil") != std::u16string::npos;
+                                      }),
+                       rows.end());
+            return rows;
+        };
+        EXPECT_EQ(others(registry_model::Dump(RootKey::CurrentUser)), others(userBefore));
+        EXPECT_EQ(others(registry_model::Dump(RootKey::LocalMachine)), others(machineBefore));
+        EXPECT_TRUE(registry_model::KeyExists(c.root, c.link));
+        for (const std::u16string& key : c.gone) {
+            EXPECT_FALSE(registry_model::KeyExists(
+                c.root == RootKey::ClassesRoot ? RootKey::LocalMachine : c.root, key))
+                << fake_windows::Utf8(key);
+        }
+        EXPECT_EQ(registry_model::OpenHandleCount(), 0u);
+    }
 }
 
 }  // namespace

@@ -80,6 +80,18 @@ Long RegQueryValueW(Hkey key, const char16_t* subKey, char16_t* data, Long* size
     return status;
 }
 
+Long RegQueryValueExW(Hkey key, const char16_t* valueName, Dword* type, void* data,
+                      Dword* sizeBytes) {
+    DWORD storedType = 0;
+    DWORD bytes = sizeBytes ? *sizeBytes : 0;
+    const LONG status =
+        ::RegQueryValueExW(ToWin32(key), W(valueName), nullptr, type ? &storedType : nullptr,
+                           static_cast<BYTE*>(data), sizeBytes ? &bytes : nullptr);
+    if (type) *type = storedType;
+    if (sizeBytes) *sizeBytes = bytes;
+    return status;
+}
+
 Long RegDeleteKeyW(Hkey root, const char16_t* subKey) {
     return ::RegDeleteKeyW(ToWin32(root), W(subKey));
 }

@@ -17,6 +17,12 @@ void RemoveSandbox() {
     registry_model::Reset();
 }
 
+void MakeLink(const std::u16string& relativeLink, const std::u16string& relativeTarget) {
+    const std::u16string sandbox = kSandboxPath;
+    registry_model::MakeLink(kSandboxRoot, sandbox + u"\\" + relativeLink, kSandboxRoot,
+                             sandbox + u"\\" + relativeTarget);
+}
+
 bool KeyExists(platform::RootKey root, const std::u16string& path) {
     return registry_model::KeyExists(root, path);
 }
