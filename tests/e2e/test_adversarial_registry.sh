@@ -78,6 +78,28 @@ seed_neighbours() {
     seed_value HKLM "$uninstall" DisplayName sz 'Quillfern (stale)'
 }
 
+# --- registry links ---------------------------------------------------------------
+# Regedit can make no registry link and would delete through one, so the
+# probe makes the case's links (LINK|TARGET, both ROOT\PATH, the target an
+# existing key) after the seeds and deletes each link itself before the next
+# seeds.
+links=()
+made_links=()
+make_links() {
+    local pair
+    for pair in "${links[@]}"; do
+        qf_expect_eq "registry link made: ${pair%%|*}" linked \
+            "$(qf_probe reg-link "${pair%%|*}" "${pair#*|}" | cut -d' ' -f1)"
+        made_links+=("${pair%%|*}")
+    done
+    links=()
+}
+delete_links() {
+    local link
+    for link in "${made_links[@]}"; do qf_reg_delete "$link"; done
+    made_links=()
+}
+
 # --- before and after -----------------------------------------------------------
 # The whole of HKEY_CURRENT_USER\Software and HKEY_LOCAL_MACHINE\Software
 # (which holds HKEY_CLASSES_ROOT), every key and value, each line led by its
@@ -167,6 +189,7 @@ registry_case() {
     shift 2
     adv_case "$label"
     seed_import
+    make_links
     if [ "$proposal" != - ]; then
         adv_window_proposal
         qf_expect_eq "proposed folder" "$proposal" "$ADV_PROPOSAL"
@@ -213,6 +236,7 @@ unseed() {
 # before it seeds it, so that a single regedit run does both; the files go
 # back as qf_reset leaves them.
 registry_reset() {
+    delete_links
     seed_reset
     unseed
     seed_neighbours
@@ -228,6 +252,7 @@ for root in HKCU HKLM; do
 done
 registry_cleanup() {
     local root
+    delete_links
     seed_reset
     unseed
     seed_import
@@ -334,3 +359,31 @@ seed_no_key HKCU "$registered"
 seed_no_key HKLM "$registered"
 registry_case "no RegisteredApplications key" - survivors
 qf_expect_eq "no RegisteredApplications under HKLM" missing "$(qf_reg_dump HKLM "$registered")"
+
+# Registry links among the browser's keys, as virtualisation layers make
+# them, pointing into other programs' keys: the removal deletes nothing
+# through them, so the other programs' keys stay whole (the "unrelated"
+# comparison) and each link stays where it was, with what it shows.
+
+# A client and its class key that are links to another browser's keys.
+registry_reset
+links=("HKCU\\$category\\Quillfern Linked|HKCU\\$category\\OtherBrowser"
+    'HKCU\Software\Classes\Quillfern Linked|HKCU\Software\Classes\OtherBrowserHTML')
+registry_case "a client and its class key that are registry links" - survivors 'HKCU|Quillfern Linked'
+
+# A link below a matched client, in place of its "shell" key: the rest of
+# the client and its class key go; the client key stays above the link.
+registry_reset
+seed_client HKLM 'Quillfern Below' 'C:\Below'
+seed_no_key HKLM "$category\\Quillfern Below\\shell"
+links=("HKLM\\$category\\Quillfern Below\\shell|HKLM\Software\Classes\OtherBrowserHTML\shell")
+below_survivors() {
+    grep -E '^HKLM (key|value) Software\\Clients\\StartMenuInternet\\Quillfern Below(\\shell(\\[^|]*)?)?($|\|)'
+}
+registry_case "a registry link below a matched client" - below_survivors
+
+# The uninstall entry a link to another program's entry, which stays whole.
+registry_reset
+seed_no_key HKLM "$uninstall"
+links=("HKLM\\$uninstall|HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\OtherApp")
+registry_case "an uninstall entry that is a registry link" - survivors

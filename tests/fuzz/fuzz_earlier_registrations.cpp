@@ -16,7 +16,9 @@
 // - the deletions asked for are exactly the table's rows for every matching
 //   name in enumeration order up to the first name too long to read, user
 //   root first, then the uninstall entry (none when neither root opens), less
-//   the one row whose path could not be allocated;
+//   the one row whose path could not be allocated and the rows through a
+//   refused root, whose keys cannot be looked at for registry links first
+//   (unless refused as "not found", which is how a missing key reads);
 // - only keys so asked for disappear, and nothing else changes;
 // - a key the table names that is still there after the call stays for a
 //   reason: no deletion of it could take effect (refused, its root refused,
@@ -93,6 +95,7 @@ std::string Show(const HiveKey& key) {
 struct World {
     bool opens[2] = {};                    // the client category key opens, per scanned root
     std::set<RootKey> refusedRoots;        // every call through these roots fails
+    std::set<RootKey> unlookedRoots;       // ... with another error than "not found"
     std::vector<HiveKey> refusedKeys;      // deletions refused here and below
     std::vector<std::u16string> names[2];  // client names before the call, enumeration order
 };
@@ -107,6 +110,16 @@ void RefuseDeletion(FuzzedDataProvider& in, World& world, RootKey root,
                     const std::u16string& path) {
     registry_model::RefuseDelete(root, path, fuzz::AnyError(in));
     world.refusedKeys.push_back(InHive(root, path));
+}
+
+// A key through a root refused with "not found" reads as missing, and a
+// missing key is no registry link; any other error leaves the look unable to
+// tell, and the deletion is not made.
+void RefuseRoot(FuzzedDataProvider& in, World& world, RootKey root) {
+    const platform::Long error = fuzz::AnyError(in);
+    registry_model::RefuseRoot(root, error);
+    world.refusedRoots.insert(root);
+    if (error != platform::kErrorFileNotFound) world.unlookedRoots.insert(root);
 }
 
 // Keys the table does not name, beside and below the ones it does.
@@ -192,10 +205,7 @@ World SeedRegistry(FuzzedDataProvider& in) {
         registry_model::CreateKey(root, fuzz::kCategory);
         world.opens[h] = mode == 1 || mode == 2;
         if (mode == 3) registry_model::RefuseOpen(root, fuzz::kCategory, fuzz::AnyError(in));
-        if (mode == 4) {
-            registry_model::RefuseRoot(root, fuzz::AnyError(in));
-            world.refusedRoots.insert(root);
-        }
+        if (mode == 4) RefuseRoot(in, world, root);
         const int count = in.ConsumeIntegralInRange(0, 5);
         for (int i = 0; i < count; ++i) {
             const std::u16string name = fuzz::ClientName(in, kNameUnits);
@@ -224,10 +234,7 @@ World SeedRegistry(FuzzedDataProvider& in) {
         registry_model::WriteText(RootKey::LocalMachine, u"SOFTWARE\\RegisteredApplications",
                                   u"Quilfern", u"Software\\Clients\\StartMenuInternet\\Quilfern");
     }
-    if (in.ConsumeIntegralInRange(0, 7) == 0) {
-        registry_model::RefuseRoot(RootKey::ClassesRoot, fuzz::AnyError(in));
-        world.refusedRoots.insert(RootKey::ClassesRoot);
-    }
+    if (in.ConsumeIntegralInRange(0, 7) == 0) RefuseRoot(in, world, RootKey::ClassesRoot);
     for (int h = 0; h < 2; ++h) {
         world.names[h] = registry_model::SubKeyNames(kScanned[h], fuzz::kCategory);
     }
@@ -245,7 +252,8 @@ std::vector<DeleteCall> ExpectedDeletions(const World& world, long failAllocatio
     if (!world.opens[0] && !world.opens[1]) return deletions;
     long allocation = 0;
     auto row = [&](RootKey root, const std::u16string& path) {
-        if (allocation++ != failAllocationAt) deletions.push_back({root, path});
+        if (allocation++ == failAllocationAt) return;
+        if (world.unlookedRoots.count(root) == 0) deletions.push_back({root, path});
     };
     for (int h = 0; h < 2; ++h) {
         if (!world.opens[h]) continue;
@@ -259,7 +267,9 @@ std::vector<DeleteCall> ExpectedDeletions(const World& world, long failAllocatio
             for (const char16_t* suffix : kClassSuffixes) row(RootKey::ClassesRoot, name + suffix);
         }
     }
-    deletions.push_back({RootKey::LocalMachine, kUninstallEntry});
+    if (world.unlookedRoots.count(RootKey::LocalMachine) == 0) {
+        deletions.push_back({RootKey::LocalMachine, kUninstallEntry});
+    }
     return deletions;
 }
 
@@ -283,19 +293,27 @@ void CheckDeletionsAsked(const std::vector<DeleteCall>& expected) {
     }
 }
 
-// Bounded work: two opens, at most two reads per client name and one that
-// ends each list, the deletions checked above, a close per open key.
+// Bounded work: two opens of the category keys, at most two reads per client
+// name and one that ends each list, the deletions checked above, before each
+// a look at the keys from the matched name down to the deleted one (at most
+// four opens of a key itself, each with a query of its link value), a close
+// per open key.
 void CheckCalls(const World& world, std::size_t deletions) {
-    std::size_t reads = 0, readBound = 0, opened = 0, closed = 0;
+    std::size_t reads = 0, readBound = 0, opened = 0, closed = 0, queries = 0;
     for (int h = 0; h < 2; ++h) {
         if (world.opens[h]) readBound += 2 * world.names[h].size() + 1;
     }
-    std::size_t opens = 0;
+    std::size_t opens = 0, looks = 0;
     for (const registry_model::Call& call : registry_model::Calls()) {
         switch (call.function) {
             case Function::RegOpenKeyExW:
-                ++opens;
+                ++(call.path == fuzz::kCategory ? opens : looks);
                 opened += call.result == 0 ? 1 : 0;
+                break;
+            case Function::RegQueryValueExW:
+                fuzz::Check(call.valueName == u"SymbolicLinkValue",
+                            "only a key's link value is queried", fuzz::Show(call.path));
+                ++queries;
                 break;
             case Function::RegEnumKeyExW:
                 ++reads;
@@ -314,8 +332,21 @@ void CheckCalls(const World& world, std::size_t deletions) {
     fuzz::Check(opens == 2, "both client category keys are opened, once each");
     fuzz::Check(reads <= readBound, "the scans end: each name is read at most twice",
                 std::to_string(reads) + " reads for a bound of " + std::to_string(readBound));
-    fuzz::Check(registry_model::Calls().size() == opens + reads + deletions + closed,
-                "no call beyond opens, reads, the deletions and closes");
+    // Rows through a refused root are looked at but not deleted.
+    std::size_t rows = 1;  // the uninstall entry
+    for (int h = 0; h < 2; ++h) {
+        if (!world.opens[h]) continue;
+        for (const std::u16string& name : world.names[h]) {
+            if (name.size() >= kNameUnits) break;
+            if (Matches(name)) rows += h == 1 ? 20 : 15;
+        }
+    }
+    fuzz::Check(looks <= 4 * rows && queries <= looks,
+                "the look before each deletion opens at most four keys itself",
+                std::to_string(looks) + " for " + std::to_string(rows) + " rows");
+    fuzz::Check(
+        registry_model::Calls().size() == opens + looks + queries + reads + deletions + closed,
+        "no call beyond opens, looks, reads, the deletions and closes");
     fuzz::Check(opened == closed && registry_model::OpenHandleCount() == 0,
                 "every key opened is closed exactly once");
 }

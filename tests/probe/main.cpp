@@ -24,6 +24,7 @@ const Command kCommands[] = {
     {L"reg-dump", ProbeRegistryDump},
     {L"reg-delete", ProbeRegistryDelete},
     {L"reg-set", ProbeRegistrySet},
+    {L"reg-link", ProbeRegistryLink},
     {L"reg-snapshot", ProbeRegistrySnapshot},
     {L"reg-changes", ProbeRegistryChanges},
     {L"reg-lines", ProbeRegistryLines},

@@ -30,6 +30,10 @@ int ProbeRegistryDelete(int argc, wchar_t** argv);
 // prints "set". Nonzero when it is refused.
 int ProbeRegistrySet(int argc, wchar_t** argv);
 
+// reg-link ROOT\PATH ROOT\TARGET: makes a registry link to an existing key;
+// prints "linked" and the target's full name. Nonzero when it is refused.
+int ProbeRegistryLink(int argc, wchar_t** argv);
+
 // reg-snapshot NAME ROOT PATH [ROOT PATH...]: keeps the trees' lines under
 // NAME (reg-dump's lines, each led by its root); prints "lines N".
 int ProbeRegistrySnapshot(int argc, wchar_t** argv);

@@ -13,6 +13,11 @@
 // reg-set ROOT\PATH|NAME TEXT: writes a REG_SZ value, creating the key where
 // it is missing, as "reg add ... /t REG_SZ /f" does, without a Wine start of
 // its own.
+//
+// reg-link ROOT\PATH ROOT\TARGET: makes ROOT\PATH a registry link to the
+// existing key TARGET (as virtualisation layers make them), which neither
+// regedit nor reg.exe can. reg-delete deletes a link itself, and the links
+// below a key before the key, never what they point to.
 #include <windows.h>
 
 #include <string>
@@ -54,6 +59,41 @@ void DumpKey(HKEY key, const std::wstring& path, std::wstring& out) {
         DumpKey(childKey, path + L"\\" + child, out);
         RegCloseKey(childKey);
     }
+}
+
+// ntdll's: advapi32 deletes no registry link itself, and names no key in the
+// form a link's target takes. Through void*: a function pointer of another
+// type may not be cast directly.
+void* NtdllFunction(const char* name) {
+    return reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), name));
+}
+
+bool IsLink(HKEY key) {
+    DWORD type = 0;
+    return RegQueryValueExW(key, L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) ==
+               ERROR_SUCCESS &&
+           type == REG_LINK;
+}
+
+// Deletes every registry link at or below parent\path, each link itself.
+LONG DeleteLinks(HKEY parent, const std::wstring& path) {
+    HKEY key = nullptr;
+    LONG result =
+        RegOpenKeyExW(parent, path.c_str(), REG_OPTION_OPEN_LINK, KEY_READ | DELETE, &key);
+    if (result != ERROR_SUCCESS) return result;
+    if (IsLink(key)) {
+        using NtDeleteKeyFunction = LONG(WINAPI*)(HANDLE);
+        result = reinterpret_cast<NtDeleteKeyFunction>(NtdllFunction("NtDeleteKey"))(key) == 0
+                     ? ERROR_SUCCESS
+                     : ERROR_ACCESS_DENIED;
+    } else {
+        for (const std::wstring& child : SubkeyNames(key)) {
+            const LONG below = DeleteLinks(key, child);
+            if (below != ERROR_SUCCESS && below != ERROR_FILE_NOT_FOUND) result = below;
+        }
+    }
+    RegCloseKey(key);
+    return result;
 }
 
 }  // namespace
@@ -148,7 +188,8 @@ int ProbeRegistryDelete(int argc, wchar_t** argv) {
             rootEnd + 1, bar == std::wstring::npos ? std::wstring::npos : bar - rootEnd - 1);
         LONG result = ERROR_SUCCESS;
         if (bar == std::wstring::npos) {
-            result = RegDeleteTreeW(root, path.c_str());
+            result = DeleteLinks(root, path);
+            if (result == ERROR_SUCCESS) result = RegDeleteTreeW(root, path.c_str());
         } else {
             HKEY key = nullptr;
             result = RegOpenKeyExW(root, path.c_str(), 0, KEY_SET_VALUE, &key);
@@ -195,5 +236,60 @@ int ProbeRegistrySet(int argc, wchar_t** argv) {
         return 3;
     }
     PrintLine(L"set");
+    return 0;
+}
+
+// Exit codes: 0 made, 2 usage, 3 refused (its line says why).
+int ProbeRegistryLink(int argc, wchar_t** argv) {
+    if (argc != 3) return 2;
+    const std::wstring link = argv[1];
+    const std::wstring target = argv[2];
+    const std::size_t linkRootEnd = link.find(L'\\');
+    const std::size_t targetRootEnd = target.find(L'\\');
+    if (linkRootEnd == std::wstring::npos || targetRootEnd == std::wstring::npos) return 2;
+    HKEY linkRoot = RootByName(link.substr(0, linkRootEnd));
+    HKEY targetRoot = RootByName(target.substr(0, targetRootEnd));
+    if (linkRoot == nullptr || targetRoot == nullptr) return 2;
+
+    // The target's name from the registry's top (KeyNameInformation), as
+    // this process's view reaches it.
+    HKEY targetKey = nullptr;
+    LONG result = RegOpenKeyExW(targetRoot, target.substr(targetRootEnd + 1).c_str(), 0, KEY_READ,
+                                &targetKey);
+    std::wstring fullName;
+    if (result == ERROR_SUCCESS) {
+        using NtQueryKeyFunction = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+        std::vector<BYTE> information(4096);
+        ULONG written = 0;
+        const LONG status = reinterpret_cast<NtQueryKeyFunction>(NtdllFunction("NtQueryKey"))(
+            targetKey, 3, information.data(), static_cast<ULONG>(information.size()), &written);
+        RegCloseKey(targetKey);
+        ULONG nameBytes = 0;
+        memcpy(&nameBytes, information.data(), sizeof nameBytes);
+        if (status == 0) {
+            fullName.assign(reinterpret_cast<const wchar_t*>(information.data() + sizeof nameBytes),
+                            nameBytes / sizeof(wchar_t));
+        } else {
+            result = ERROR_INVALID_DATA;
+        }
+    }
+    HKEY linkKey = nullptr;
+    if (result == ERROR_SUCCESS) {
+        result = RegCreateKeyExW(linkRoot, link.substr(linkRootEnd + 1).c_str(), 0, nullptr,
+                                 REG_OPTION_CREATE_LINK, KEY_ALL_ACCESS | KEY_CREATE_LINK, nullptr,
+                                 &linkKey, nullptr);
+    }
+    if (result == ERROR_SUCCESS) {
+        // Without a terminator: the target is exactly the value's bytes.
+        result = RegSetValueExW(linkKey, L"SymbolicLinkValue", 0, REG_LINK,
+                                reinterpret_cast<const BYTE*>(fullName.c_str()),
+                                static_cast<DWORD>(fullName.size() * sizeof(wchar_t)));
+        RegCloseKey(linkKey);
+    }
+    if (result != ERROR_SUCCESS) {
+        PrintLine(L"refused " + link + L" (error " + std::to_wstring(result) + L")");
+        return 3;
+    }
+    PrintLine(L"linked " + fullName);
     return 0;
 }
