@@ -419,6 +419,21 @@ const Case kCases[] = {
          }
      },
      u"C:\\Q", Outcome::ClearingFailed, nullptr},
+    // The system libraries every process loads are passed over by their
+    // path, unopened: as many as would overflow the list leave it whole.
+    {"ReadOnlyFilesNotInUseWhileTheWindowsFolderHoldsManyRunningModules",
+     [] {
+         EarlierInstallation();
+         Get().files[u"C:\\Q\\moxalo.exe"] = kReadOnlyFile;
+         for (int i = 0; i <= 4096; ++i) {
+             std::u16string module = u"C:\\Windows\\System32\\p";
+             for (const char digit : std::to_string(i)) module += static_cast<char16_t>(digit);
+             module += u".dll";
+             Get().files[module] = 0;
+             Get().heldFiles[module] = FileHolder::RunningImage;
+         }
+     },
+     u"C:\\Q", Outcome::Installed, nullptr},
     {"ReadOnlyFilesNotInUseWithRestartManager",
      [] {
          EarlierInstallation();

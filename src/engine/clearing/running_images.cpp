@@ -1,6 +1,8 @@
 #include "engine/clearing/running_images.h"
 
+#include "platform/files.h"
 #include "platform/running_programs.h"
+#include "platform/text_buffer.h"
 
 namespace {
 
@@ -11,9 +13,31 @@ bool Contains(const RunningImages& images, const platform::FileIdentity& identit
     return false;
 }
 
+// Compared by path before anything is opened, as the guard compares folders.
+bool IsInWindowsFolder(const RunningImages& images, const char16_t* path) {
+    if (images.windowsFolder.Empty()) return false;
+    text::PathBuffer upper;
+    if (!upper.Assign(path)) return false;
+    platform::CharUpperBuffW(upper.Data(), static_cast<platform::Dword>(upper.LengthUnits()));
+    const char16_t* folder = images.windowsFolder.Get();
+    const char16_t* at = upper.Get();
+    while (*folder != 0 && *at == *folder) ++at, ++folder;
+    return *folder == 0;
+}
+
+void ReadWindowsFolder(text::PathBuffer& folder) {
+    if (platform::SHGetFolderPathW(platform::kCsidlWindows, folder.Data()) < 0 ||
+        !text::AppendPathEntry(folder, u"")) {
+        folder.Clear();
+        return;
+    }
+    platform::CharUpperBuffW(folder.Data(), static_cast<platform::Dword>(folder.LengthUnits()));
+}
+
 // Every process loads the same system libraries: each file is kept once.
 void AddModule(const char16_t* path, void* context) {
     RunningImages& images = *static_cast<RunningImages*>(context);
+    if (IsInWindowsFolder(images, path)) return;
     platform::FileIdentity identity;
     // A module that cannot be told apart is one the list does not hold.
     if (platform::GetFileIdentityW(path, &identity) != 0) {
@@ -36,6 +60,7 @@ bool IsRunningImage(RunningImages& images, const char16_t* path,
                     const platform::FileIdentity& identity) {
     if (!images.gathered) {
         images.gathered = true;
+        ReadWindowsFolder(images.windowsFolder);
         // A list that overflowed while it was gathered stays incomplete.
         const bool listed =
             images.identities.Get() != nullptr && platform::ForEachLoadedModule(AddModule, &images);

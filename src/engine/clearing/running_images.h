@@ -10,6 +10,7 @@
 
 #include "platform/files.h"
 #include "platform/owners.h"
+#include "platform/text_buffer.h"
 
 // The identities of every module file of the running programs this process
 // can read, gathered at the first question and kept for the rest of one look.
@@ -21,6 +22,11 @@ struct RunningImages {
 
     platform::HeapBlock<platform::FileIdentity> identities;
     std::size_t count = 0;
+    // The Windows folder, upper-cased, with its backslash: nothing inside it
+    // can be a target (the guard refuses it), so its modules (the system
+    // libraries every process loads) are passed over without an open. Empty
+    // when it cannot be read: every module is opened.
+    text::PathBuffer windowsFolder;
     bool gathered = false;
     // False when a program or one of its modules could not be listed, or
     // they held more images than fit.
