@@ -70,17 +70,19 @@ with_sizes() {
     done
 }
 
-# expect_layout REGISTRATION_ROOT: the whole layout under that root, the
-# HKEY_CLASSES_ROOT copy, and nothing of it under the other root.
+# expect_layout REGISTRATION_ROOT [OTHER_UNINSTALL]: the whole layout under
+# that root, the HKEY_CLASSES_ROOT copy, and nothing of it under the other
+# root; but for an uninstall entry there that must stay, OTHER_UNINSTALL
+# being its reg-dump (default "missing").
 expect_layout() {
-    local root=$1 other
+    local root=$1 other_uninstall=${2:-missing} other
     other=$([ "$root" = HKLM ] && echo HKCU || echo HKLM)
     qf_expect_eq "document type under $root" "$(doctype_rows | with_sizes | sorted)" "$(values "$root" "$doctype")"
     qf_expect_eq "document type under HKCR" "$(doctype_rows | with_sizes | sorted)" "$(values HKCR QuillfernHTM)"
     qf_expect_eq "client under $root" "$(client_rows | with_sizes | sorted)" "$(values "$root" "$client")"
     qf_expect_eq "uninstall entry under $root" "$(uninstall_rows | with_sizes | sorted)" "$(values "$root" "$uninstall")"
     qf_expect_eq "no client under $other" "missing" "$(qf_reg_dump "$other" "$client")"
-    qf_expect_eq "no uninstall entry under $other" "missing" "$(qf_reg_dump "$other" "$uninstall")"
+    qf_expect_eq "uninstall entry under $other" "$other_uninstall" "$(qf_reg_dump "$other" "$uninstall")"
 }
 
 registered_value() {

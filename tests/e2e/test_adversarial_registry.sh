@@ -85,6 +85,7 @@ seed_neighbours() {
 # seeds.
 links=()
 made_links=()
+uninstall_linked=no
 make_links() {
     local pair
     for pair in "${links[@]}"; do
@@ -190,6 +191,10 @@ registry_case() {
     adv_case "$label"
     seed_import
     make_links
+    # A link in place of the stale uninstall entry stays, showing what it
+    # points to.
+    local uninstall_left=missing
+    [ "$uninstall_linked" = yes ] && uninstall_left=$(qf_reg_dump HKLM "$uninstall")
     if [ "$proposal" != - ]; then
         adv_window_proposal
         qf_expect_eq "proposed folder" "$proposal" "$ADV_PROPOSAL"
@@ -202,7 +207,7 @@ registry_case() {
     qf_expect_eq "exit code" 1 "$ADV_EXIT"
     qf_expect_eq "message boxes" "" "$ADV_BOXES"
     qf_expect_eq "installed" "$(qf_files "$QF_SETUP_DIR\\Quillfern")" "$(qf_files 'C:\Q')"
-    expect_layout HKCU
+    expect_layout HKCU "$uninstall_left"
     if [ "$registered_before" = missing ]; then
         qf_expect_eq "RegisteredApplications not created" missing "$(qf_reg_dump HKCU "$registered")"
     else
@@ -386,4 +391,6 @@ registry_case "a registry link below a matched client" - below_survivors
 registry_reset
 seed_no_key HKLM "$uninstall"
 links=("HKLM\\$uninstall|HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\OtherApp")
+uninstall_linked=yes
 registry_case "an uninstall entry that is a registry link" - survivors
+uninstall_linked=no
