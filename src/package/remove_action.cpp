@@ -22,6 +22,7 @@
 #include "engine/clearing/clearing_guard.h"
 #include "engine/clearing/clearing_look.h"
 #include "engine/emoji_font.h"
+#include "engine/installed_font_path.h"
 #include "engine/clearing/folder_deletion.h"
 #include "engine/install_options.h"
 #include "engine/install_sequence.h"
