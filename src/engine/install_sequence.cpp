@@ -5,7 +5,7 @@
 #include "engine/clearing/clearing_guard.h"
 #include "engine/clearing/clearing_look.h"
 #include "engine/clearing/copy_check.h"
-#include "engine/clearing/drive_space.h"
+#include "engine/clearing/disk_free_space.h"
 #include "engine/emoji_font.h"
 #include "engine/clearing/folder_deletion.h"
 #include "engine/clearing/payload_check.h"
@@ -111,7 +111,7 @@ bool LocatePayload(InstallPaths& paths, InstallFailure& failure) {
 // at what it cannot list, reach, open or remove: the folder to clear is
 // looked through first. freed, where not null: what the clearing gives back
 // on its drive, counted on the way.
-bool CheckClearingObstacles(const char16_t* target, FreedRoom* freed, InstallFailure& failure) {
+bool CheckClearingObstacles(const char16_t* target, FreedSpace* freed, InstallFailure& failure) {
     switch (FindClearingObstacle(target, failure.link, freed)) {
         case ClearingObstacle::None:
             return true;
@@ -131,7 +131,7 @@ bool CheckClearingObstacles(const char16_t* target, FreedRoom* freed, InstallFai
 // Everything that refuses the install, before anything is touched: the
 // target may be cleared, the clearing will not be led astray or stop
 // part-way, and the payload can be read whole and installed whole there, in
-// its paths and in the room of the target's drive. What fails after the
+// its paths and in the free space of the target's drive. What fails after the
 // clearing costs the user the installation they have.
 bool CheckBeforeClearing(InstallPaths& paths, InstallFailure& failure) {
     PathBuffer fullTarget;
@@ -154,8 +154,8 @@ bool CheckBeforeClearing(InstallPaths& paths, InstallFailure& failure) {
     }
     // Without a reading of the drive the copy's own result decides, and
     // nothing the clearing frees is counted.
-    DriveSpace space = {0, 0, 0};
-    const bool spaceKnown = ReadDriveSpace(target, space);
+    DiskFreeSpace space = {0, 0, 0};
+    const bool spaceKnown = ReadDiskFreeSpace(target, space);
     // The payload's files land at the target's full path, however short the
     // target's text is. Read first, so that the one look through the target
     // knows whether it must count what the clearing frees.
@@ -163,16 +163,16 @@ bool CheckBeforeClearing(InstallPaths& paths, InstallFailure& failure) {
     const platform::Dword payloadError =
         CheckPayload(paths.payloadFolder.Get(), fullTargetUnits, space.clusterBytes, payloadBytes);
     if (payloadError != 0) return FailWithCode(failure, payloadError);
-    const bool shortOfRoom = spaceKnown && payloadBytes > space.freeBytes;
+    const bool shortOfSpace = spaceKnown && payloadBytes > space.freeBytes;
     const bool targetExists =
         platform::GetFileAttributesW(target) != platform::kInvalidFileAttributes;
-    // Short of room unless the clearing gives enough back: only a drive this
+    // Short of space unless the clearing gives enough back: only a drive this
     // full pays for counting it.
-    FreedRoom freed = {space, 0};
-    if (targetExists && !CheckClearingObstacles(target, shortOfRoom ? &freed : nullptr, failure)) {
+    FreedSpace freed = {space, 0};
+    if (targetExists && !CheckClearingObstacles(target, shortOfSpace ? &freed : nullptr, failure)) {
         return false;
     }
-    return !shortOfRoom || payloadBytes <= space.freeBytes + freed.bytes ||
+    return !shortOfSpace || payloadBytes <= space.freeBytes + freed.bytes ||
            FailWithCode(failure, platform::kErrorDiskFull);
 }
 
