@@ -9,6 +9,9 @@
 
 #include <cwchar>
 
+#include "platform/product_texts.h"
+#include "platform/win32/win32_text.h"
+
 #ifndef QF_BENCH_DISPLAY_VERSION
 #define QF_BENCH_DISPLAY_VERSION L"1.0.0.0 R1"
 #endif
@@ -60,6 +63,12 @@ const wchar_t* const kUrlSchemes[] = {L"http", L"https", L"irc",   L"mailto", L"
                                       L"tel",  L"urn",   L"webcal"};
 const int kLinkFolders[] = {CSIDL_DESKTOPDIRECTORY, CSIDL_PROGRAMS};
 
+// The client's own icon and open command keys.
+constexpr auto kClientIconKey =
+    product::Join(product::Join(product::kClientKey, u"\\"), product::kDefaultIconSubKey);
+constexpr auto kClientOpenCommandKey =
+    product::Join(product::Join(product::kClientKey, u"\\"), product::kOpenCommandSubKey);
+
 struct Texts {
     Text icon, open, hideIcons, showIcons, reinstall, uninstallIcon, uninstall;
 };
@@ -92,56 +101,47 @@ inline void WriteRegistration(const wchar_t* target) {
     t.uninstallIcon.Add(target).Add(L"\\moxalo.exe");
     t.uninstall.Add(target).Add(L"\\uninstall.exe");
 
-    WriteDocumentType(HKEY_CLASSES_ROOT, L"QuillfernHTM", t);
-    WriteDocumentType(root, L"Software\\Classes\\QuillfernHTM", t);
+    WriteDocumentType(HKEY_CLASSES_ROOT, W(product::kDocumentTypeId), t);
+    WriteDocumentType(root, W(product::kDocumentTypeKey), t);
 
-    const wchar_t* client = L"SOFTWARE\\Clients\\StartMenuInternet\\Quilfern";
-    WriteDefault(root, client, L"Quillfern");
-    WriteDefault(root, L"SOFTWARE\\Clients\\StartMenuInternet\\Quilfern\\shell\\open\\command",
-                 t.open.units);
-    WriteDefault(root, L"SOFTWARE\\Clients\\StartMenuInternet\\Quilfern\\DefaultIcon",
-                 t.icon.units);
+    WriteDefault(root, W(product::kClientKey), W(product::kProductName));
+    WriteDefault(root, W(kClientOpenCommandKey), t.open.units);
+    WriteDefault(root, W(kClientIconKey), t.icon.units);
 
-    if (HKEY key = Create(root, L"SOFTWARE\\Clients\\StartMenuInternet\\Quilfern\\Capabilities")) {
+    if (HKEY key = Create(root, W(product::kCapabilitiesKey))) {
         SetText(key, L"ApplicationDescription",
                 L"Quillfern is a web browser targetting legacy versions of Windows and has "
                 L"various other important features.");
         SetText(key, L"ApplicationIcon", t.icon.units);
-        SetText(key, L"ApplicationName", L"Quillfern");
+        SetText(key, L"ApplicationName", W(product::kProductName));
         RegCloseKey(key);
     }
-    if (HKEY key = Create(
-            root,
-            L"SOFTWARE\\Clients\\StartMenuInternet\\Quilfern\\Capabilities\\FileAssociations")) {
+    if (HKEY key = Create(root, W(product::kFileAssociationsKey))) {
         for (const wchar_t* extension : kFileExtensions) {
-            SetText(key, extension, L"QuillfernHTM");
+            SetText(key, extension, W(product::kDocumentTypeId));
         }
         RegCloseKey(key);
     }
-    if (HKEY key = Create(
-            root, L"SOFTWARE\\Clients\\StartMenuInternet\\Quilfern\\Capabilities\\StartMenu")) {
-        SetText(key, L"StartMenuInternet", L"Quilfern");
+    if (HKEY key = Create(root, W(product::kStartMenuKey))) {
+        SetText(key, L"StartMenuInternet", W(product::kClientKeyName));
         RegCloseKey(key);
     }
-    if (HKEY key = Create(
-            root,
-            L"SOFTWARE\\Clients\\StartMenuInternet\\Quilfern\\Capabilities\\URLAssociations")) {
+    if (HKEY key = Create(root, W(product::kUrlAssociationsKey))) {
         for (const wchar_t* scheme : kUrlSchemes) {
-            SetText(key, scheme, L"QuillfernHTM");
+            SetText(key, scheme, W(product::kDocumentTypeId));
         }
         RegCloseKey(key);
     }
-    if (HKEY key = Create(root, L"SOFTWARE\\Clients\\StartMenuInternet\\Quilfern\\InstallInfo")) {
+    if (HKEY key = Create(root, W(product::kInstallInfoKey))) {
         SetText(key, L"HideIconsCommand", t.hideIcons.units);
         SetText(key, L"ShowIconsCommand", t.showIcons.units);
         SetText(key, L"ReinstallCommand", t.reinstall.units);
         SetNumber(key, L"IconsVisible", 1);
         RegCloseKey(key);
     }
-    if (HKEY key =
-            Create(root, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillfern")) {
+    if (HKEY key = Create(root, W(product::kUninstallKey))) {
         SetText(key, L"DisplayIcon", t.uninstallIcon.units);
-        SetText(key, L"DisplayName", L"Quillfern");
+        SetText(key, L"DisplayName", W(product::kProductName));
         SetText(key, L"InstallLocation", target);
         SetNumber(key, L"NoModify", 1);
         SetNumber(key, L"NoRepair", 1);
@@ -154,7 +154,7 @@ inline void WriteRegistration(const wchar_t* target) {
     HKEY list = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\RegisteredApplications", 0, KEY_SET_VALUE,
                       &list) == ERROR_SUCCESS) {
-        SetText(list, L"Quilfern", L"Software\\Clients\\StartMenuInternet\\Quilfern\\Capabilities");
+        SetText(list, W(product::kClientKeyName), W(product::kCapabilitiesPath));
         RegCloseKey(list);
     }
     SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);

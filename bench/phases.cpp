@@ -40,7 +40,7 @@
 #include "engine/clearing/clearing_guard.h"
 #include "engine/clearing/clearing_look.h"
 #include "engine/clearing/copy_check.h"
-#include "engine/clearing/drive_space.h"
+#include "engine/clearing/disk_free_space.h"
 #include "engine/clearing/payload_check.h"
 #include "engine/clearing/target_contents.h"
 #include "floor_job.h"
@@ -93,8 +93,8 @@ bool RunOneStep(const wchar_t* step, const char16_t* target, const char16_t* cur
         text::PathBuffer link;
         FindClearingObstacle(target, link, nullptr);
     } else if (std::wcscmp(step, L"space") == 0) {
-        DriveSpace space = {};
-        ReadDriveSpace(target, space);
+        DiskFreeSpace space = {};
+        ReadDiskFreeSpace(target, space);
     } else if (std::wcscmp(step, L"payload") == 0) {
         CheckPayload(payload, std::wcslen(reinterpret_cast<const wchar_t*>(target)), 4096, bytes);
     } else if (std::wcscmp(step, L"copy-check") == 0) {

@@ -9,6 +9,7 @@
 // the fonts folder and rewrites its entry.
 #include "engine/emoji_font.h"
 
+#include "engine/installed_font_path.h"
 #include "platform/files.h"
 #include "platform/font.h"
 #include "platform/owners.h"

@@ -5,7 +5,7 @@
 #include "engine/clearing/clearing_guard.h"
 #include "engine/clearing/clearing_look.h"
 #include "engine/clearing/copy_check.h"
-#include "engine/clearing/drive_space.h"
+#include "engine/clearing/disk_free_space.h"
 #include "engine/emoji_font.h"
 #include "engine/clearing/folder_deletion.h"
 #include "engine/clearing/payload_check.h"
@@ -28,33 +28,6 @@ namespace {
 
 using text::PathBuffer;
 
-constexpr char16_t kErrorCaption[] = u"Error";
-constexpr char16_t kClearingFailedText[] =
-    u"Clearing of target directory failed. Quillfern is likely running or a file permission "
-    u"issue is occurring.\nCheck Task Manager's Processes tab for instances of moxalo.exe, close "
-    u"them and try again.";
-constexpr char16_t kRefusedFolderStart[] = u"Quillfern Setup will not use this folder:\n";
-constexpr char16_t kProtectedFolderEnd[] =
-    u"\nInstalling removes the folder with everything in it, and this folder is a drive, a "
-    u"system folder or the folder that holds the setup files. Choose a folder of its own for "
-    u"Quillfern.";
-constexpr char16_t kUnidentifiedFolderEnd[] =
-    u"\nInstalling removes the folder with everything in it, and Windows could not tell what "
-    u"this folder is or where it leads. Choose another folder for Quillfern.";
-constexpr char16_t kForeignFilesEnd[] =
-    u"\nInstalling removes the folder with everything in it, and this folder holds files that "
-    u"are not an earlier installation of Quillfern. Choose a new or empty folder, or the folder "
-    u"of an earlier installation.";
-constexpr char16_t kFolderLinkMiddle[] =
-    u"\nInstalling removes the folder with everything in it, and this folder holds a link to "
-    u"another folder:\n";
-constexpr char16_t kFileLinkMiddle[] =
-    u"\nInstalling removes the folder with everything in it, and this folder holds a link to "
-    u"another file:\n";
-constexpr char16_t kLinkEnd[] = u"\nRemove the link, or choose another folder.";
-constexpr char16_t kAnotherInstallText[] =
-    u"Another Quillfern Setup is installing Quillfern now.\nWait until it has finished, then try "
-    u"again.";
 constexpr char16_t kPayloadContents[] = u"\\*";
 // Windows Vista: from here the copy takes the payload's contents ("\*");
 // before, the payload folder itself.
@@ -69,102 +42,24 @@ struct InstallPaths {
     PathBuffer payloadFolder;
 };
 
-// What stopped an install. It is shown only once the install mutex is
-// released: a box that nobody answers must not hold off every other install.
-enum class FailureKind {
-    AnotherInstall,
-    ErrorCode,           // code
-    ProtectedFolder,     // a folder of the system, the user or the setup files
-    UnidentifiedFolder,  // what it is, or where it leads, cannot be read
-    ForeignFiles,        // it holds files that are not an earlier installation
-    FolderLink,          // link, inside it
-    FileLink,            // link, inside it
-    ClearingFailed,
-};
-struct Failure {
-    FailureKind kind = FailureKind::ErrorCode;
-    platform::Dword code = 0;
-    PathBuffer link;
-};
-
 // Each step below that fails records why in failure and returns false.
-bool Fail(Failure& failure, FailureKind kind) {
+bool Fail(InstallFailure& failure, InstallFailureKind kind) {
     failure.kind = kind;
     return false;
 }
-bool FailWithCode(Failure& failure, platform::Dword code) {
+bool FailWithCode(InstallFailure& failure, platform::Dword code) {
     failure.code = code;
-    return Fail(failure, FailureKind::ErrorCode);
+    return Fail(failure, InstallFailureKind::ErrorCode);
 }
 
 void ReportProgress(int position) {
     platform::SetProgressPosition(g_progressBar, position);
 }
 
-// "Error. Win32 error code is N", N in unsigned decimal.
-void ShowErrorCode(platform::Hwnd owner, platform::Dword code) {
-    char16_t digits[11] = {};
-    int at = 10;
-    do {
-        digits[--at] = static_cast<char16_t>(u'0' + code % 10);
-        code /= 10;
-    } while (code != 0);
-    text::TextBuffer<40> message;
-    message.Assign(u"Error. Win32 error code is ");
-    message.Append(digits + at);
-    ShowSetupMessageW(owner, message.Get(), kErrorCaption, platform::kMbIconError);
-}
-
-// middle, link and end: the message's last part, saying why the folder is
-// refused.
-void ShowRefusedFolder(platform::Hwnd owner, const char16_t* target, const char16_t* middle,
-                       const char16_t* link = u"", const char16_t* end = u"") {
-    // The target and the link are at most 259 units each, the rest under 512.
-    text::TextBuffer<1024> message;
-    message.Assign(kRefusedFolderStart);
-    message.Append(target);
-    message.Append(middle);
-    message.Append(link);
-    message.Append(end);
-    ShowSetupMessageW(owner, message.Get(), product::kSetupCaption, platform::kMbIconError);
-}
-
-// The failure the user must see, then progress 0.
-void ShowFailure(platform::Hwnd owner, const char16_t* target, const Failure& failure) {
-    switch (failure.kind) {
-        case FailureKind::AnotherInstall:
-            ShowSetupMessageW(owner, kAnotherInstallText, product::kSetupCaption,
-                              platform::kMbIconError);
-            break;
-        case FailureKind::ErrorCode:
-            ShowErrorCode(owner, failure.code);
-            break;
-        case FailureKind::ProtectedFolder:
-            ShowRefusedFolder(owner, target, kProtectedFolderEnd);
-            break;
-        case FailureKind::UnidentifiedFolder:
-            ShowRefusedFolder(owner, target, kUnidentifiedFolderEnd);
-            break;
-        case FailureKind::ForeignFiles:
-            ShowRefusedFolder(owner, target, kForeignFilesEnd);
-            break;
-        case FailureKind::FolderLink:
-            ShowRefusedFolder(owner, target, kFolderLinkMiddle, failure.link.Get(), kLinkEnd);
-            break;
-        case FailureKind::FileLink:
-            ShowRefusedFolder(owner, target, kFileLinkMiddle, failure.link.Get(), kLinkEnd);
-            break;
-        case FailureKind::ClearingFailed:
-            ShowSetupMessageW(owner, kClearingFailedText, product::kSetupCaption, platform::kMbOk);
-            break;
-    }
-    ReportProgress(0);
-}
-
 // A target or source cut short could name another, existing folder, which
 // would then be deleted or copied from: such texts are refused before
 // anything is touched.
-bool FillTargetList(const char16_t* targetFolder, InstallPaths& paths, Failure& failure) {
+bool FillTargetList(const char16_t* targetFolder, InstallPaths& paths, InstallFailure& failure) {
     return paths.targetList.Assign(targetFolder) ||
            FailWithCode(failure, platform::kErrorFilenameExcedRange);
 }
@@ -177,7 +72,7 @@ bool FillTargetList(const char16_t* targetFolder, InstallPaths& paths, Failure& 
 // whole. (The shell's copy took a relative target for another folder than
 // its delete did, after the delete.) A device or verbatim form ("\\?\",
 // "\\.\") is refused: the shell's delete takes it, its copy does not.
-bool UseFullTargetPath(InstallPaths& paths, PathBuffer& full, Failure& failure) {
+bool UseFullTargetPath(InstallPaths& paths, PathBuffer& full, InstallFailure& failure) {
     const char16_t* const text = full.Get();
     if (text[0] == u'\\' && text[1] == u'\\' && (text[2] == u'?' || text[2] == u'.') &&
         text[3] == u'\\') {
@@ -193,7 +88,7 @@ bool UseFullTargetPath(InstallPaths& paths, PathBuffer& full, Failure& failure) 
 
 // The payload folder in the current directory, and the copy's source list.
 // Found before the checks, which must know where the payload lies.
-bool LocatePayload(InstallPaths& paths, Failure& failure) {
+bool LocatePayload(InstallPaths& paths, InstallFailure& failure) {
     PathBuffer& source = paths.sourceList;
     const platform::Dword currentUnits =
         platform::GetCurrentDirectoryW(PathBuffer::kCapacityUnits, source.Data());
@@ -216,29 +111,29 @@ bool LocatePayload(InstallPaths& paths, Failure& failure) {
 // at what it cannot list, reach, open or remove: the folder to clear is
 // looked through first. freed, where not null: what the clearing gives back
 // on its drive, counted on the way.
-bool CheckClearingObstacles(const char16_t* target, FreedRoom* freed, Failure& failure) {
+bool CheckClearingObstacles(const char16_t* target, FreedSpace* freed, InstallFailure& failure) {
     switch (FindClearingObstacle(target, failure.link, freed)) {
         case ClearingObstacle::None:
             return true;
         case ClearingObstacle::FolderLink:
-            return Fail(failure, FailureKind::FolderLink);
+            return Fail(failure, InstallFailureKind::FolderLink);
         case ClearingObstacle::FileLink:
-            return Fail(failure, FailureKind::FileLink);
+            return Fail(failure, InstallFailureKind::FileLink);
         case ClearingObstacle::FolderUnlistable:
         case ClearingObstacle::PathTooDeep:
         case ClearingObstacle::EntryInUse:
         case ClearingObstacle::FinalPathUnreadable:
             break;
     }
-    return Fail(failure, FailureKind::ClearingFailed);
+    return Fail(failure, InstallFailureKind::ClearingFailed);
 }
 
 // Everything that refuses the install, before anything is touched: the
 // target may be cleared, the clearing will not be led astray or stop
 // part-way, and the payload can be read whole and installed whole there, in
-// its paths and in the room of the target's drive. What fails after the
+// its paths and in the free space of the target's drive. What fails after the
 // clearing costs the user the installation they have.
-bool CheckBeforeClearing(InstallPaths& paths, Failure& failure) {
+bool CheckBeforeClearing(InstallPaths& paths, InstallFailure& failure) {
     PathBuffer fullTarget;
     const char16_t* target = paths.targetList.Get();
     switch (GuardAgainstProtectedFolders(target, paths.currentDirectory.Get(),
@@ -246,21 +141,21 @@ bool CheckBeforeClearing(InstallPaths& paths, Failure& failure) {
         case FolderGuard::Allowed:
             break;
         case FolderGuard::Protected:
-            return Fail(failure, FailureKind::ProtectedFolder);
+            return Fail(failure, InstallFailureKind::ProtectedFolder);
         case FolderGuard::Unidentified:
-            return Fail(failure, FailureKind::UnidentifiedFolder);
+            return Fail(failure, InstallFailureKind::UnidentifiedFolder);
         case FolderGuard::TooLong:
             return FailWithCode(failure, platform::kErrorFilenameExcedRange);
     }
     if (!UseFullTargetPath(paths, fullTarget, failure)) return false;
     const std::size_t fullTargetUnits = text::Length(target);
     if (!HoldsOnlyAnInstallation(target, PayloadNames{paths.payloadFolder.Get(), nullptr})) {
-        return Fail(failure, FailureKind::ForeignFiles);
+        return Fail(failure, InstallFailureKind::ForeignFiles);
     }
     // Without a reading of the drive the copy's own result decides, and
     // nothing the clearing frees is counted.
-    DriveSpace space = {0, 0, 0};
-    const bool spaceKnown = ReadDriveSpace(target, space);
+    DiskFreeSpace space = {0, 0, 0};
+    const bool spaceKnown = ReadDiskFreeSpace(target, space);
     // The payload's files land at the target's full path, however short the
     // target's text is. Read first, so that the one look through the target
     // knows whether it must count what the clearing frees.
@@ -268,28 +163,29 @@ bool CheckBeforeClearing(InstallPaths& paths, Failure& failure) {
     const platform::Dword payloadError =
         CheckPayload(paths.payloadFolder.Get(), fullTargetUnits, space.clusterBytes, payloadBytes);
     if (payloadError != 0) return FailWithCode(failure, payloadError);
-    const bool shortOfRoom = spaceKnown && payloadBytes > space.freeBytes;
+    const bool shortOfSpace = spaceKnown && payloadBytes > space.freeBytes;
     const bool targetExists =
         platform::GetFileAttributesW(target) != platform::kInvalidFileAttributes;
-    // Short of room unless the clearing gives enough back: only a drive this
+    // Short of space unless the clearing gives enough back: only a drive this
     // full pays for counting it.
-    FreedRoom freed = {space, 0};
-    if (targetExists && !CheckClearingObstacles(target, shortOfRoom ? &freed : nullptr, failure)) {
+    FreedSpace freed = {space, 0};
+    if (targetExists && !CheckClearingObstacles(target, shortOfSpace ? &freed : nullptr, failure)) {
         return false;
     }
-    return !shortOfRoom || payloadBytes <= space.freeBytes + freed.bytes ||
+    return !shortOfSpace || payloadBytes <= space.freeBytes + freed.bytes ||
            FailWithCode(failure, platform::kErrorDiskFull);
 }
 
 // Removes the target folder with everything in it; a file held open or
 // missing rights fail it.
-bool DeleteTarget(const InstallPaths& paths, Failure& failure) {
-    return DeleteWithContents(paths.targetList.Get()) || Fail(failure, FailureKind::ClearingFailed);
+bool DeleteTarget(const InstallPaths& paths, InstallFailure& failure) {
+    return DeleteWithContents(paths.targetList.Get()) ||
+           Fail(failure, InstallFailureKind::ClearingFailed);
 }
 
 // The copy creates the target folder with the payload's contents; only the
 // whole payload found there is an installation.
-bool CopyPayload(const InstallPaths& paths, Failure& failure) {
+bool CopyPayload(const InstallPaths& paths, InstallFailure& failure) {
     const platform::FileOperation copy = {platform::kFoCopy, paths.sourceList.Get(),
                                           paths.targetList.Get(), kFileOperationFlags};
     if (platform::SHFileOperationW(copy) != 0)
@@ -319,7 +215,7 @@ void RunOptionalSteps(const InstallOptions& options, const char16_t* target,
 }
 
 // The install itself, while this process holds the install mutex.
-bool Install(const InstallOptions& options, InstallPaths& paths, Failure& failure) {
+bool Install(const InstallOptions& options, InstallPaths& paths, InstallFailure& failure) {
     const RegistryRoots roots =
         DetermineRegistryRoots(g_installScope, platform::GetVersionBuildNumber());
     if (!FillTargetList(options.targetFolder, paths, failure) || !LocatePayload(paths, failure) ||
@@ -336,7 +232,7 @@ bool Install(const InstallOptions& options, InstallPaths& paths, Failure& failur
 
 int RunInstall(platform::Hwnd owner, const InstallOptions& options) {
     InstallPaths paths;
-    Failure failure;
+    InstallFailure failure;
     ReportProgress(10);
     {
         // Two installs into one folder would clear what the other is
@@ -349,7 +245,7 @@ int RunInstall(platform::Hwnd owner, const InstallOptions& options) {
         if (!oneInstall.Owned()) {
             const platform::Dword error = oneInstall.Error();
             if (error == 0 || error == static_cast<platform::Dword>(platform::kErrorAccessDenied)) {
-                Fail(failure, FailureKind::AnotherInstall);
+                Fail(failure, InstallFailureKind::AnotherInstall);
             } else {
                 FailWithCode(failure, error);
             }
@@ -358,6 +254,7 @@ int RunInstall(platform::Hwnd owner, const InstallOptions& options) {
             return 1;
         }
     }
-    ShowFailure(owner, options.targetFolder, failure);
+    ShowInstallFailure(owner, options.targetFolder, failure);
+    ReportProgress(0);
     return 0;
 }

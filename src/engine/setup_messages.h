@@ -2,6 +2,7 @@
 // goes through here, so that one rule decides whether a box can be shown.
 #pragma once
 
+#include "platform/text_buffer.h"
 #include "platform/types.h"
 
 // Show the box as platform::MessageBoxW / MessageBoxA would and return its
@@ -13,3 +14,25 @@
 int ShowSetupMessageW(platform::Hwnd owner, const char16_t* text, const char16_t* caption,
                       unsigned type);
 int ShowSetupMessageA(platform::Hwnd owner, const char* text, const char* caption, unsigned type);
+
+// What stopped an install. It is shown only once the install mutex is
+// released: a box that nobody answers must not hold off every other install.
+enum class InstallFailureKind {
+    AnotherInstall,
+    ErrorCode,           // code
+    ProtectedFolder,     // a folder of the system, the user or the setup files
+    UnidentifiedFolder,  // what it is, or where it leads, cannot be read
+    ForeignFiles,        // it holds files that are not an earlier installation
+    FolderLink,          // link, inside it
+    FileLink,            // link, inside it
+    ClearingFailed,
+};
+struct InstallFailure {
+    InstallFailureKind kind = InstallFailureKind::ErrorCode;
+    platform::Dword code = 0;
+    text::PathBuffer link;
+};
+
+// The message for failure, about the target folder target.
+void ShowInstallFailure(platform::Hwnd owner, const char16_t* target,
+                        const InstallFailure& failure);

@@ -19,13 +19,14 @@ void SplitFields(char16_t* data, const char16_t* fields[kFieldCount]) {
 
 }  // namespace
 
-bool ReadActionData(MSIHANDLE install, DataBuffer& data, const char16_t* fields[kFieldCount]) {
+bool ReadActionData(MSIHANDLE install, ActionData& data) {
     DWORD units = DataBuffer::kCapacityUnits;
-    if (MsiGetPropertyW(install, L"CustomActionData", W(data.Data()), &units) != ERROR_SUCCESS) {
+    if (MsiGetPropertyW(install, L"CustomActionData", W(data.text.Data()), &units) !=
+        ERROR_SUCCESS) {
         Fail(install, u"Quillfern: the action's data could not be read");
         return false;
     }
-    SplitFields(data.Data(), fields);
+    SplitFields(data.text.Data(), data.fields);
     return true;
 }
 

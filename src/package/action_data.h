@@ -32,9 +32,15 @@ constexpr Field kPayloadNames = kOwnField;
 using DataBuffer = text::TextBuffer<16384>;
 using LineBuffer = text::TextBuffer<1024>;
 
-// Reads the action's data into data and points fields into it; missing
-// fields are empty. False, with a line in the log, when it cannot be read.
-bool ReadActionData(MSIHANDLE install, DataBuffer& data, const char16_t* fields[kFieldCount]);
+// The action's data, split: its fields point into its text.
+struct ActionData {
+    DataBuffer text;
+    const char16_t* fields[kFieldCount];
+};
+
+// Reads the action's data and points its fields into it; missing fields are
+// empty. False, with a line in the log, when it cannot be read.
+bool ReadActionData(MSIHANDLE install, ActionData& data);
 
 // Whether a property field holds "1", the package's yes.
 bool IsSet(const char16_t* field);

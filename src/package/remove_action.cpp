@@ -21,6 +21,7 @@
 #include "engine/clearing/clearing_guard.h"
 #include "engine/clearing/clearing_look.h"
 #include "engine/emoji_font.h"
+#include "engine/installed_font_path.h"
 #include "engine/clearing/folder_deletion.h"
 #include "engine/install_options.h"
 #include "engine/install_sequence.h"
@@ -271,16 +272,15 @@ bool RemoveEmojiFont(MSIHANDLE install) {
 // deletes of the browser's folder it knows from the payload's names the
 // package recorded, whatever is left of the staged files.
 extern "C" __declspec(dllexport) UINT __stdcall RemoveQuillfern(MSIHANDLE install) {
-    DataBuffer data;
-    const char16_t* fields[kFieldCount];
-    if (!ReadActionData(install, data, fields)) return ERROR_INSTALL_FAILURE;
-    const char16_t* names = fields[kPayloadNames];
+    ActionData data;
+    if (!ReadActionData(install, data)) return ERROR_INSTALL_FAILURE;
+    const char16_t* names = data.fields[kPayloadNames];
     // Each name is appended to the browser's folder and deleted with
     // everything in it: one that could lead out of the folder ends here.
     if (!IsListOfPlainNames(names))
         return Fail(install, u"Quillfern: the package's list of the browser's files is not usable");
     RemovalPaths paths;
-    if (!FillPaths(fields, paths))
+    if (!FillPaths(data.fields, paths))
         return Fail(install, u"Quillfern: the browser's folder could not be told");
     g_installScope = InstallScope::AllUsers;
     // No setup may install into the folder while it is being removed.
@@ -290,8 +290,8 @@ extern "C" __declspec(dllexport) UINT __stdcall RemoveQuillfern(MSIHANDLE instal
     if (!RemoveBrowserFolder(install, paths, names)) return ERROR_INSTALL_FAILURE;
     // What stays of one step does not keep the others from running.
     bool removed = true;
-    if (!IsSet(fields[kNoRegistry])) removed = RemoveRegistration(install) && removed;
-    if (IsSet(fields[kShortcuts])) removed = RemoveShortcuts(install) && removed;
-    if (IsSet(fields[kEmoji])) removed = RemoveEmojiFont(install) && removed;
+    if (!IsSet(data.fields[kNoRegistry])) removed = RemoveRegistration(install) && removed;
+    if (IsSet(data.fields[kShortcuts])) removed = RemoveShortcuts(install) && removed;
+    if (IsSet(data.fields[kEmoji])) removed = RemoveEmojiFont(install) && removed;
     return removed ? ERROR_SUCCESS : ERROR_INSTALL_FAILURE;
 }

@@ -153,20 +153,19 @@ SetupRun RunHidden(CommandBuffer& command, const char16_t* folder, DWORD timeout
 // ERROR_INSTALL_FAILURE (1603), and Windows Installer rolls back the staged
 // files.
 extern "C" __declspec(dllexport) UINT __stdcall RunSetup(MSIHANDLE install) {
-    DataBuffer data;
-    const char16_t* fields[kFieldCount];
-    if (!ReadActionData(install, data, fields)) return ERROR_INSTALL_FAILURE;
+    ActionData data;
+    if (!ReadActionData(install, data)) return ERROR_INSTALL_FAILURE;
     DWORD timeoutSeconds = 0;
-    if (!ReadTimeoutSeconds(fields[kSetupTimeout], timeoutSeconds))
+    if (!ReadTimeoutSeconds(data.fields[kSetupTimeout], timeoutSeconds))
         return Fail(install, u"Quillfern: SETUPTIMEOUT is not a number of seconds");
     CommandBuffer command;
-    if (!BuildCommand(fields, command))
+    if (!BuildCommand(data.fields, command))
         return Fail(install, u"Quillfern: the setup command line is too long");
     Log(install, command.Get());
     DWORD exitCode = 0;
     DWORD error = 0;
     const SetupRun run =
-        RunHidden(command, fields[kStagingFolder], timeoutSeconds, exitCode, error);
+        RunHidden(command, data.fields[kStagingFolder], timeoutSeconds, exitCode, error);
     LineBuffer line;
     switch (run) {
         case SetupRun::Ended:

@@ -88,6 +88,19 @@ inline constexpr auto kStartMenuSubKey = Join(kCapabilitiesSubKey, u"\\StartMenu
 inline constexpr auto kUrlAssociationsSubKey = Join(kCapabilitiesSubKey, u"\\URLAssociations");
 inline constexpr char16_t kInstallInfoSubKey[] = u"\\InstallInfo";
 
+// Those keys of the browser's client, whole, as the writer creates them.
+inline constexpr auto kCapabilitiesKey = Join(kClientKey, kCapabilitiesSubKey);
+inline constexpr auto kFileAssociationsKey = Join(kClientKey, kFileAssociationsSubKey);
+inline constexpr auto kStartMenuKey = Join(kClientKey, kStartMenuSubKey);
+inline constexpr auto kUrlAssociationsKey = Join(kClientKey, kUrlAssociationsSubKey);
+inline constexpr auto kInstallInfoKey = Join(kClientKey, kInstallInfoSubKey);
+
+// The registered application names its capabilities key below the client
+// category key spelled with "Software", as the lookup opens it; key names
+// compare without case, so it is the key created below kClientKey.
+inline constexpr auto kCapabilitiesPath =
+    Join(Join(Join(kClientCategoryKey, u"\\"), kClientKeyName), kCapabilitiesSubKey);
+
 // A hive's class keys: the writer's document type is below it, and so are
 // the class keys the removal deletes for each matched client.
 inline constexpr char16_t kClassGroupKey[] = u"Software\\Classes\\";

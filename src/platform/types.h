@@ -72,7 +72,7 @@ constexpr Dword kInvalidFileAttributes = 0xFFFFFFFFu;
 constexpr Dword kFileAttributeReadOnly = 0x1;
 constexpr Dword kFileAttributeDirectory = 0x10;
 constexpr Dword kFileAttributeReparsePoint = 0x400;
-// A file that may take less room on its drive than its size: sparse,
+// A file that may take less space on its drive than its size: sparse,
 // compressed, or whose data lies elsewhere (a cloud placeholder).
 constexpr Dword kFileAttributeSparseFile = 0x200;
 constexpr Dword kFileAttributeCompressed = 0x800;

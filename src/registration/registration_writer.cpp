@@ -31,18 +31,12 @@ constexpr char16_t kDocumentTypeDescription[] = u"Quillfern HTML Document";
 constexpr char16_t kApplicationDescription[] =
     u"Quillfern is a web browser targetting legacy versions of Windows and has various other "
     u"important features.";
-// The registered application names its capabilities key below the client
-// category key spelled with "Software", as the lookup opens it; key names
-// compare without case, so it is the key created below kClientKey.
-constexpr auto kCapabilitiesPath =
-    product::Join(product::Join(product::Join(product::kClientCategoryKey, u"\\"), kClientKeyName),
-                  product::kCapabilitiesSubKey);
 constexpr char16_t kDisplayVersion[] = QF_DISPLAY_VERSION_TEXT;
 
 static_assert(sizeof(kDocumentTypeDescription) == 48, "document type description: 48 bytes");
 static_assert(sizeof(kApplicationDescription) == 214, "application description: 214 bytes");
 static_assert(sizeof(kDocumentTypeId) == 26, "document type identifier: 26 bytes");
-static_assert(sizeof(kCapabilitiesPath) == 114, "registered application path: 114 bytes");
+static_assert(sizeof(product::kCapabilitiesPath) == 114, "registered application path: 114 bytes");
 
 // --- Texts composed from the target folder ----------------------------------
 
@@ -228,25 +222,17 @@ constexpr NamedValueRow kUninstall[] = {
 };
 
 constexpr NamedValueRow kRegisteredApplication[] = {
-    {kClientKeyName, kRegSz, Fixed(kCapabilitiesPath)},
+    {kClientKeyName, kRegSz, Fixed(product::kCapabilitiesPath)},
 };
-
-constexpr auto kCapabilitiesKey = product::Join(product::kClientKey, product::kCapabilitiesSubKey);
-constexpr auto kFileAssociationsKey =
-    product::Join(product::kClientKey, product::kFileAssociationsSubKey);
-constexpr auto kStartMenuKey = product::Join(product::kClientKey, product::kStartMenuSubKey);
-constexpr auto kUrlAssociationsKey =
-    product::Join(product::kClientKey, product::kUrlAssociationsSubKey);
-constexpr auto kInstallInfoPath = product::Join(product::kClientKey, product::kInstallInfoSubKey);
 
 // All four keys are created before any of their values is written.
 constexpr KeyRows kCapabilityKeys[] = {
-    Key(kCapabilitiesKey, kCapabilities),
-    Key(kFileAssociationsKey, kFileAssociations),
-    Key(kStartMenuKey, kStartMenu),
-    Key(kUrlAssociationsKey, kUrlAssociations),
+    Key(product::kCapabilitiesKey, kCapabilities),
+    Key(product::kFileAssociationsKey, kFileAssociations),
+    Key(product::kStartMenuKey, kStartMenu),
+    Key(product::kUrlAssociationsKey, kUrlAssociations),
 };
-constexpr KeyRows kInstallInfoKey = Key(kInstallInfoPath, kInstallInfo);
+constexpr KeyRows kInstallInfoKey = Key(product::kInstallInfoKey, kInstallInfo);
 constexpr KeyRows kUninstallKey = Key(product::kUninstallKey, kUninstall);
 
 // --- Writing -----------------------------------------------------------------

@@ -133,7 +133,7 @@ struct State {
     std::set<std::u16string, CaseInsensitiveLess> unreadableFiles;
     // What files take on their drive before whole clusters, where it is less
     // than their size (compressed, sparse); and files with more than one
-    // name (hard links), with their number of names.
+    // hard link, with their hard-link count.
     std::map<std::u16string, std::uint64_t, CaseInsensitiveLess> compressedSizes;
     std::map<std::u16string, platform::Dword, CaseInsensitiveLess> linkCounts;
     // The running programs: false when they cannot be listed at all.

@@ -181,7 +181,7 @@ const Case kCases[] = {
          FolderLink(u"C:\\Q\\profile\\wsl", kTagOtherLink);
      },
      u"C:\\Q", Outcome::FolderLinkRefused, u"C:\\Q\\profile\\wsl"},
-    // Links whose listing shows nothing of them: where they end tells.
+    // Links whose listing shows nothing of them: their final path tells.
     {"FolderLinkListedAsAPlainFolder",
      [] {
          EarlierInstallation();
@@ -799,7 +799,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, InstallInterferenceTest, ::testing::ValuesIn(kCa
 // What the clearing frees is counted, a further request per file, only when
 // the drive's free room alone is too little for the payload; and the target
 // is looked through once either way (each entry opened as the delete will).
-TEST_F(InstallFixture, FreedRoomIsCountedOnlyOnADriveShortOfRoom) {
+TEST_F(InstallFixture, FreedSpaceIsCountedOnlyOnADriveShortOfSpace) {
     const struct {
         const char* name;
         std::uint64_t freeBytes;

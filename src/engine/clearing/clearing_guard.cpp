@@ -371,14 +371,14 @@ void AddAncestors(OpenedPaths& opened, char16_t* path, Lineage& lineage) {
 
 // The folder's lineage along its own text and along the path Windows reached
 // through links and other drive letters (read into final), where that path is
-// another one. False when this Windows can tell where the folder ends and did
-// not: its lineage is then its text's alone.
+// another one. False when this Windows can read the folder's final path and
+// did not: its lineage is then its text's alone.
 bool GatherLineage(OpenedPaths& opened, const char16_t* path, FinalPath& final, Lineage& lineage) {
     PathBuffer level;
     if (level.Assign(path)) AddAncestors(opened, level.Data(), lineage);
     if (!platform::CanReadFinalPaths()) return true;
     if (!final.Read(path)) return false;
-    // Most folders end where their text says: their lineage is read already.
+    // Most folders' final path is their text: their lineage is read already.
     PathBuffer canonicalPath;
     PathBuffer canonicalFinal;
     if (Canonical(path, canonicalPath) && Canonical(final.Get(), canonicalFinal) &&
@@ -391,8 +391,8 @@ bool GatherLineage(OpenedPaths& opened, const char16_t* path, FinalPath& final, 
 
 // 3. By identity: Protected when the target (existing, itself when
 // targetExists) is or holds a protected folder, or lies inside one that must
-// be kept whole; Unidentified when where the target, or a protected folder,
-// ends cannot be read in full, for then only its text would be left to judge
+// be kept whole; Unidentified when the final path of the target, or of a
+// protected folder, cannot be read in full, for then only its text would be left to judge
 // it by.
 FolderGuard GuardByIdentity(OpenedPaths& opened, const PathBuffer& existing, KnownFile& identity,
                             bool targetExists, const ProtectedFolders& list) {

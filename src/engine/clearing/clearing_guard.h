@@ -9,7 +9,7 @@
 enum class FolderGuard {
     Allowed,
     Protected,     // a folder of the system, the user or the setup files
-    Unidentified,  // what it is, or where it ends, cannot be read
+    Unidentified,  // what it is, or its final path, cannot be read
     TooLong,       // its full path does not fit a path buffer
 };
 

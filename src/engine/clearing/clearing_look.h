@@ -17,20 +17,20 @@
 
 #include <cstdint>
 
-#include "engine/clearing/drive_space.h"
+#include "engine/clearing/disk_free_space.h"
 #include "engine/clearing/payload_names.h"
 #include "platform/text_buffer.h"
 
 enum class ClearingObstacle {
     None,        // every folder was listed to its end; nothing below stops the delete
-    FolderLink,  // the first link the walk met leads to a folder
+    FolderLink,  // the first link the search met leads to a folder
     FileLink,    // the same, to a file
     // Where the delete could not finish, and would stop part-way with some
-    // of the tree gone, the walk stops first:
+    // of the tree gone, the search stops first:
     FolderUnlistable,     // a folder (the target too) could not be listed to its end
     PathTooDeep,          // an entry's path is longer than the delete can reach
     EntryInUse,           // another process uses an entry, or it cannot be opened for deleting
-    FinalPathUnreadable,  // where an entry ends cannot be read, in either form
+    FinalPathUnreadable,  // an entry's final path cannot be read, in either form
 };
 
 // Looks through the whole tree below the folder target, one listing per
@@ -47,14 +47,14 @@ enum class ClearingObstacle {
 // runs or not: the running programs' modules tell instead
 // (running_images.h).
 //
-// The same open tells where each entry ends wherever this Windows can tell
-// (Vista and later, every Wine), whatever its listing says: one that does not
-// end in its folder's final place under its own name is a link. Before that,
+// The same open reads each entry's final path wherever this Windows can
+// (Vista and later, every Wine), whatever its listing says: one whose final
+// path is not its folder's final path and its own name is a link. Before that,
 // the listing's reparse tags decide without an open: an entry that is a
 // reparse point naming another place (junctions, mount points, symbolic
 // links of any tag, or no tag at all) is a link; one that names no other
 // place (a cloud-file placeholder, a deduplicated file) is looked at like a
-// plain entry. Where the walk stops, where holds the path of the entry that
+// plain entry. Where the search stops, where holds the path of the entry that
 // stopped it (the link, the file in use, the folder that could not be listed
 // to its end): the target text, a backslash unless the target already ends
 // with one, and the entry's path inside the target; the target's own text
@@ -62,25 +62,25 @@ enum class ClearingObstacle {
 //
 // What the clearing gives back on drive, the drive the copy writes to: what
 // each file there takes on it (its compressed size, in whole clusters), and
-// nothing for a file with another name that keeps it, or for one on another
+// nothing for a file with another hard link that keeps it, or for one on another
 // drive (a target that is itself a link).
-struct FreedRoom {
-    DriveSpace drive;
+struct FreedSpace {
+    DiskFreeSpace drive;
     std::uint64_t bytes;
 };
 
 // freed: where not null, the look counts what the clearing gives back into
-// it too. That reads each file's number of names and the target's volume
+// it too. That reads each file's hard-link count and the target's volume
 // from the handles the look holds, a further request per file, so an install
-// asks for it only when the payload would not fit in the drive's free room
+// asks for it only when the payload would not fit in the drive's free space
 // alone.
 ClearingObstacle FindClearingObstacle(const char16_t* target, text::PathBuffer& where,
-                                      FreedRoom* freed);
+                                      FreedSpace* freed);
 
 // The same look for the package's removal, which deletes from target only the
 // entries that bear the payload's names, each with everything in it: it goes
 // through those alone, so that a file of the user's beside the browser, held
-// open, does not stop it. The target itself is read where it ends, not opened
-// for deleting: the removal leaves it where anything else remains in it.
+// open, does not stop it. The target itself is opened only to read its final
+// path, not for deleting: the removal leaves it where anything else remains in it.
 ClearingObstacle FindRemovalObstacle(const char16_t* target, const PayloadNames& payload,
                                      text::PathBuffer& where);

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "engine/clearing/drive_space.h"
+#include "engine/clearing/disk_free_space.h"
 #include "platform/files.h"
 #include "platform/owners.h"
 #include "platform/text_buffer.h"
@@ -93,8 +93,8 @@ platform::Dword CheckCopiedPayload(const char16_t* payloadFolder, const char16_t
     if (SameTree(payload, targetFolder, difference)) return 0;
     // A drive too full for what is missing explains it: the message the
     // copy should have given.
-    DriveSpace space;
-    if (ReadDriveSpace(target, space) &&
+    DiskFreeSpace space;
+    if (ReadDiskFreeSpace(target, space) &&
         space.freeBytes < OnDrive(difference.unwrittenBytes, space.clusterBytes)) {
         return platform::kErrorDiskFull;
     }

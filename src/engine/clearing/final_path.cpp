@@ -21,7 +21,7 @@ bool FinalPath::Read(const char16_t* path) {
 bool FinalPath::Read(platform::FileHandle file) {
     // Where the normalised form cannot be read (a file system or filter
     // driver that cannot give it), the form the path was opened by still
-    // tells where it ends.
+    // gives its final path.
     return ReadIn(file, platform::kFileNameNormalized) || ReadIn(file, platform::kFileNameOpened);
 }
 

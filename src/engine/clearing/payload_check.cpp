@@ -1,6 +1,6 @@
 #include "engine/clearing/payload_check.h"
 
-#include "engine/clearing/drive_space.h"
+#include "engine/clearing/disk_free_space.h"
 #include "platform/files.h"
 #include "platform/owners.h"
 #include "platform/product_texts.h"

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "platform/types.h"
+
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "wchar_t is a UTF-16 unit on Windows");
 
 inline const wchar_t* W(const char16_t* text) {

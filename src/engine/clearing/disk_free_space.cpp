@@ -1,4 +1,4 @@
-#include "engine/clearing/drive_space.h"
+#include "engine/clearing/disk_free_space.h"
 
 #include "platform/files.h"
 #include "platform/text_buffer.h"
@@ -28,7 +28,7 @@ bool NearestFolderAbove(const char16_t* target, PathBuffer& folder) {
 
 }  // namespace
 
-bool ReadDriveSpace(const char16_t* target, DriveSpace& space) {
+bool ReadDiskFreeSpace(const char16_t* target, DiskFreeSpace& space) {
     PathBuffer folder;
     PathBuffer root;
     platform::Dword sectorsPerCluster = 0;
