@@ -44,6 +44,7 @@
 #include "engine/clearing/payload_check.h"
 #include "engine/clearing/target_contents.h"
 #include "floor_job.h"
+#include "platform/files.h"
 #include "platform/version.h"
 #include "registration/earlier_registrations.h"
 #include "registration/registration_writer.h"
@@ -88,7 +89,8 @@ bool RunOneStep(const wchar_t* step, const char16_t* target, const char16_t* cur
     if (std::wcscmp(step, L"guard") == 0) {
         GuardAgainstProtectedFolders(target, current, payload, fullTarget);
     } else if (std::wcscmp(step, L"contents") == 0) {
-        HoldsOnlyAnInstallation(target, PayloadNames{payload, nullptr});
+        HoldsOnlyAnInstallation(target, platform::GetFileAttributesW(target),
+                                PayloadNames{payload, nullptr});
     } else if (std::wcscmp(step, L"look") == 0) {
         text::PathBuffer link;
         FindClearingObstacle(target, link, nullptr);

@@ -149,7 +149,9 @@ bool CheckBeforeClearing(InstallPaths& paths, InstallFailure& failure) {
     }
     if (!UseFullTargetPath(paths, fullTarget, failure)) return false;
     const std::size_t fullTargetUnits = text::Length(target);
-    if (!HoldsOnlyAnInstallation(target, PayloadNames{paths.payloadFolder.Get(), nullptr})) {
+    const platform::Dword targetAttributes = platform::GetFileAttributesW(target);
+    if (!HoldsOnlyAnInstallation(target, targetAttributes,
+                                 PayloadNames{paths.payloadFolder.Get(), nullptr})) {
         return Fail(failure, InstallFailureKind::ForeignFiles);
     }
     // Without a reading of the drive the copy's own result decides, and
@@ -164,8 +166,7 @@ bool CheckBeforeClearing(InstallPaths& paths, InstallFailure& failure) {
         CheckPayload(paths.payloadFolder.Get(), fullTargetUnits, space.clusterBytes, payloadBytes);
     if (payloadError != 0) return FailWithCode(failure, payloadError);
     const bool shortOfSpace = spaceKnown && payloadBytes > space.freeBytes;
-    const bool targetExists =
-        platform::GetFileAttributesW(target) != platform::kInvalidFileAttributes;
+    const bool targetExists = targetAttributes != platform::kInvalidFileAttributes;
     // Short of space unless the clearing gives enough back: only a drive this
     // full pays for counting it.
     FreedSpace freed = {space, 0};

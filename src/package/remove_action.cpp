@@ -103,7 +103,8 @@ bool RemoveBrowserFolder(MSIHANDLE install, const RemovalPaths& paths, const cha
     LineBuffer line;
     line.Assign(u"Quillfern: the browser's folder ");
     line.Append(target);
-    if (GetFileAttributesW(W(target)) == INVALID_FILE_ATTRIBUTES) {
+    const DWORD attributes = GetFileAttributesW(W(target));
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
         line.Append(u" is not there");
         Log(install, line.Get());
         return true;
@@ -117,7 +118,7 @@ bool RemoveBrowserFolder(MSIHANDLE install, const RemovalPaths& paths, const cha
         Log(install, line.Get());
         return false;
     }
-    if (!HoldsOnlyAnInstallation(target, payload)) {
+    if (!HoldsOnlyAnInstallation(target, attributes, payload)) {
         line.Append(u" holds no installation of Quillfern: it is left as it is");
         Log(install, line.Get());
         return true;

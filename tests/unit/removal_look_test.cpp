@@ -8,6 +8,7 @@
 #include "engine/clearing/clearing_look.h"
 #include "engine/clearing/target_contents.h"
 #include "install_fixture.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -135,15 +136,19 @@ TEST_F(RemovalLookTest, TheRemovalLooksOnlyAtThePayloadsEntriesAndNamesTheOneTha
 
 TEST_F(RemovalLookTest, AFolderOfOnlyThePayloadsNamesIsAnInstallationStoppedPartWay) {
     Get().files.erase(u"C:\\Q\\moxalo.exe");
-    EXPECT_FALSE(HoldsOnlyAnInstallation(u"C:\\Q", kRecorded)) << "notes.txt and Mine are not";
+    EXPECT_FALSE(
+        HoldsOnlyAnInstallation(u"C:\\Q", platform::GetFileAttributesW(u"C:\\Q"), kRecorded))
+        << "notes.txt and Mine are not";
     Get().files.erase(u"C:\\Q\\notes.txt");
     Get().files.erase(u"C:\\Q\\Mine");
-    EXPECT_TRUE(HoldsOnlyAnInstallation(u"C:\\Q", kRecorded));
+    EXPECT_TRUE(
+        HoldsOnlyAnInstallation(u"C:\\Q", platform::GetFileAttributesW(u"C:\\Q"), kRecorded));
     // With the browser in it, the folder is an installation whatever else
     // it holds.
     Get().files[u"C:\\Q\\notes.txt"] = kFile;
     Get().files[u"C:\\Q\\Moxalo.exe"] = kFile;
-    EXPECT_TRUE(HoldsOnlyAnInstallation(u"C:\\Q", kRecorded));
+    EXPECT_TRUE(
+        HoldsOnlyAnInstallation(u"C:\\Q", platform::GetFileAttributesW(u"C:\\Q"), kRecorded));
 }
 
 }  // namespace

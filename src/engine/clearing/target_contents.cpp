@@ -25,8 +25,8 @@ bool HoldsBrowser(const char16_t* folder) {
 
 }  // namespace
 
-bool HoldsOnlyAnInstallation(const char16_t* target, const PayloadNames& payload) {
-    const platform::Dword attributes = platform::GetFileAttributesW(target);
+bool HoldsOnlyAnInstallation(const char16_t* target, platform::Dword attributes,
+                             const PayloadNames& payload) {
     // Nothing there: the clearing passes it over too.
     if (attributes == platform::kInvalidFileAttributes) return true;
     if ((attributes & platform::kFileAttributeDirectory) == 0) return false;
