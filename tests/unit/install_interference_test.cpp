@@ -47,6 +47,17 @@ void EarlierInstallation() {
     Get().files[u"C:\\Q\\profile\\bookmarks"] = kFile;
 }
 
+// One more running module file in folder than the look keeps.
+void RunningModulesIn(const std::u16string& folder) {
+    for (int i = 0; i <= 4096; ++i) {
+        std::u16string module = folder + u"\\p";
+        for (const char digit : std::to_string(i)) module += static_cast<char16_t>(digit);
+        module += u".dll";
+        Get().files[module] = 0;
+        Get().heldFiles[module] = FileHolder::RunningImage;
+    }
+}
+
 // A folder link at path, leading to the user's Documents, with tag (no tag
 // at all: as Wine lists its symbolic links).
 void FolderLink(const char16_t* path, platform::Dword tag) {
@@ -410,13 +421,7 @@ const Case kCases[] = {
      [] {
          EarlierInstallation();
          Get().files[u"C:\\Q\\moxalo.exe"] = kReadOnlyFile;
-         for (int i = 0; i <= 4096; ++i) {
-             std::u16string module = u"C:\\Programs\\p";
-             for (const char digit : std::to_string(i)) module += static_cast<char16_t>(digit);
-             module += u".dll";
-             Get().files[module] = 0;
-             Get().heldFiles[module] = FileHolder::RunningImage;
-         }
+         RunningModulesIn(u"C:\\Programs");
      },
      u"C:\\Q", Outcome::ClearingFailed, nullptr},
     // The system libraries every process loads are passed over by their
@@ -425,13 +430,7 @@ const Case kCases[] = {
      [] {
          EarlierInstallation();
          Get().files[u"C:\\Q\\moxalo.exe"] = kReadOnlyFile;
-         for (int i = 0; i <= 4096; ++i) {
-             std::u16string module = u"C:\\Windows\\System32\\p";
-             for (const char digit : std::to_string(i)) module += static_cast<char16_t>(digit);
-             module += u".dll";
-             Get().files[module] = 0;
-             Get().heldFiles[module] = FileHolder::RunningImage;
-         }
+         RunningModulesIn(u"C:\\Windows\\System32");
      },
      u"C:\\Q", Outcome::Installed, nullptr},
     {"ReadOnlyFilesNotInUseWithRestartManager",
