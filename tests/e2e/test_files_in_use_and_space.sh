@@ -123,19 +123,27 @@ adv_run_setup --silent "--path=$target"
 qf_expect_eq "exit code once part39.pak is let go" 1 "$ADV_EXIT"
 qf_expect_eq "the target holds exactly the payload once let go" "$(qf_files "$QF_SETUP_DIR\\Quillfern")" "$(qf_files "$target")"
 
+# expect_refused_leaving_all TARGET BOXES: an unattended install into TARGET
+# with shortcuts ends with exit code 2 and the message boxes BOXES, and
+# leaves drive C: (no shortcut either) and the registry as they were.
+expect_refused_leaving_all() {
+    local registry_lines before
+    registry_lines=$(adv_registry_snapshot files)
+    qf_expect_eq "registry read" yes "$(adv_snapshot_read "$registry_lines" && echo yes)"
+    before=$(adv_drive_listing)
+    adv_run_setup --silent "--path=$1" --shortcuts
+    qf_expect_eq "exit code" 2 "$ADV_EXIT"
+    qf_expect_eq "message boxes" "$2" "$ADV_BOXES"
+    adv_expect_same "drive C: (no shortcut)" "$before" "$(adv_drive_listing)"
+    adv_expect_same "registry" "" "$(adv_registry_changes files)"
+}
+
 adv_case "a payload file held without sharing: error 32, the earlier installation whole, nothing registered, no shortcut"
 qf_reset
 forty_files "$(qf_unix_path "$target")" part
 qf_start_holding "$QF_TOOLS_DIR\\qf-probe.exe" hold-file "$QF_SETUP_DIR\\Quillfern\\moxalo.exe" 3600
 qf_expect_eq "seeded: the payload's moxalo.exe held" holding "$QF_HOLDER_SAID"
-registry_lines=$(adv_registry_snapshot files)
-qf_expect_eq "registry read" yes "$(adv_snapshot_read "$registry_lines" && echo yes)"
-before=$(adv_drive_listing)
-adv_run_setup --silent "--path=$target" --shortcuts
-qf_expect_eq "exit code" 2 "$ADV_EXIT"
-qf_expect_eq "message boxes" "Error|Error. Win32 error code is 32" "$ADV_BOXES"
-adv_expect_same "drive C: (the earlier installation, no shortcut)" "$before" "$(adv_drive_listing)"
-adv_expect_same "registry" "" "$(adv_registry_changes files)"
+expect_refused_leaving_all "$target" "Error|Error. Win32 error code is 32"
 qf_stop_holder
 
 # --- a small drive ----------------------------------------------------------------
@@ -217,13 +225,6 @@ mount_small_drive 1m && {
     mkdir -p "$payload/many"
     for i in $(seq -w 1 400); do printf 'files %s\n' "$i" >"$payload/many/f$i"; done
     qf_expect_eq "seeded: 400 files of 10 bytes" "400 4000" "$(find "$payload/many" -type f | wc -l) $(cat "$payload/many"/* | wc -c)"
-    registry_lines=$(adv_registry_snapshot files)
-    qf_expect_eq "registry read" yes "$(adv_snapshot_read "$registry_lines" && echo yes)"
-    before_c=$(adv_drive_listing)
-    adv_run_setup --silent '--path=Q:\Q' --shortcuts
-    qf_expect_eq "exit code" 2 "$ADV_EXIT"
-    qf_expect_eq "message boxes" "$no_room" "$ADV_BOXES"
-    adv_expect_same "registry" "" "$(adv_registry_changes files)"
-    adv_expect_same "drive C: (no shortcut)" "$before_c" "$(adv_drive_listing)"
+    expect_refused_leaving_all 'Q:\Q' "$no_room"
     unmount_small_drive
 }
