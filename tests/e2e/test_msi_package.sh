@@ -159,6 +159,27 @@ qf_expect_eq "the browser's folder" "" "$(qf_files "$target")"
 qf_expect_eq "registration" "$registration_before" "$(registration)"
 clean
 
+qf_case "removal over a registry link in the document type to another program's class: that class stays whole; the link stays, said in the log (1603)"
+msiexec /i "$msi_dir\\new.msi" /qn
+qf_expect_eq "msiexec exit code" 0 "$MSI_EXIT"
+other_class='HKLM\Software\Classes\OtherAppHTML'
+qf_expect_eq "seeded: the other class" set "$(qf_probe reg-set "$other_class\shell\open\command|" '"C:\Other\other.exe" %1')"
+qf_expect_contains "seeded: a link in the document type" linked \
+    "$(qf_probe reg-link 'HKLM\Software\Classes\QuillfernHTM\shell\print' "$other_class\shell")"
+other_before=$(qf_reg_dump HKLM 'Software\Classes\OtherAppHTML')
+msiexec /x "$msi_dir\\new.msi" /qn
+qf_expect_eq "msiexec exit code" 1603 "$MSI_EXIT"
+qf_expect_contains "log" "Quillfern: the browser's registration could not all be removed" "$MSI_LOG"
+qf_expect_eq "the other class" "$other_before" "$(qf_reg_dump HKLM 'Software\Classes\OtherAppHTML')"
+qf_expect_eq "the link stays" "key Software\Classes\QuillfernHTM\shell\print" \
+    "$(qf_reg_dump HKLM 'Software\Classes\QuillfernHTM' | grep -x 'key .*\\print')"
+qf_reg_delete 'HKLM\Software\Classes\QuillfernHTM\shell\print'
+qf_reg_delete "$other_class"
+msiexec /x "$msi_dir\\new.msi" /qn
+qf_expect_eq "the removal again, the link gone" 0 "$MSI_EXIT"
+qf_expect_eq "registration" "$registration_before" "$(registration)"
+clean
+
 qf_case "INSTALLDIR, SHORTCUTS=1, EMOJI=1: setup gets the folder, the shortcuts and the font"
 msiexec /i "$msi_dir\\new.msi" /qn 'INSTALLDIR=C:\Q Apps\Quillfern\' SHORTCUTS=1 EMOJI=1
 qf_expect_eq "msiexec exit code" 0 "$MSI_EXIT"
