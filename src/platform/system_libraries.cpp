@@ -22,6 +22,7 @@ constexpr LibraryEntry kLibraries[] = {
     {u"kernel32.dll", 0x0500, true},
     {u"ntdll.dll", 0x0500, true},
     {u"rstrtmgr.dll", 0x0600, false},
+    {u"cabinet.dll", 0x0500, false},
 };
 
 Dword RunningVersion() {

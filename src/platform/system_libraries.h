@@ -15,6 +15,7 @@ enum class SystemLibrary {
     Kernel32,
     Ntdll,
     RestartManager,  // rstrtmgr.dll, Windows Vista and later
+    Cabinet,         // cabinet.dll: the bundle reads its cabinet with FDI
 };
 
 // The library's module: one that every process has loaded, found by its name

@@ -1,0 +1,95 @@
+#include "bundle/win32/private_folder.h"
+
+#include <sddl.h>
+#include <ntsecapi.h>
+
+#include "platform/text_buffer.h"
+#include "platform/win32/win32_text.h"
+
+#include "platform/text_buffer.h"
+#include "platform/win32/win32_text.h"
+
+namespace {
+
+// Names tried before giving up: a taken name is an accident or an attack,
+// and a few fresh ones settle the accident.
+constexpr int kNameTries = 5;
+// 128 random bits, as 32 hexadecimal digits.
+constexpr int kRandomBytes = 16;
+
+// The user's SID as text ("S-1-5-21-..."), in a LocalAlloc'd block.
+wchar_t* UserSidText() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return nullptr;
+    // TOKEN_USER and the SID it points to: a SID is at most 68 bytes.
+    union {
+        TOKEN_USER user;
+        BYTE bytes[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+    } info;
+    DWORD neededBytes = 0;
+    wchar_t* sidText = nullptr;
+    if (GetTokenInformation(token, TokenUser, &info, sizeof(info), &neededBytes)) {
+        ConvertSidToStringSidW(info.user.User.Sid, &sidText);
+    }
+    CloseHandle(token);
+    return sidText;
+}
+
+// A protected DACL that the unpacked files inherit: full access for the
+// user, SYSTEM and the Administrators, nobody else; in a LocalAlloc'd
+// block.
+PSECURITY_DESCRIPTOR PrivateSecurityDescriptor() {
+    wchar_t* sidText = UserSidText();
+    if (sidText == nullptr) return nullptr;
+    // In the security descriptor language of Windows 2000 and later.
+    text::TextBuffer<256> sddl;
+    const bool fits = sddl.Assign(u"D:P(A;OICI;FA;;;") &&
+                      sddl.Append(reinterpret_cast<const char16_t*>(sidText)) &&
+                      sddl.Append(u")(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)");
+    LocalFree(sidText);
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!fits || !ConvertStringSecurityDescriptorToSecurityDescriptorW(
+                     W(sddl.Get()), SDDL_REVISION_1, &descriptor, nullptr)) {
+        return nullptr;
+    }
+    return descriptor;
+}
+
+// Appends "qf-" and 32 random hexadecimal digits to the temporary folder's
+// path in folder, from the system's cryptographic generator (RtlGenRandom,
+// on every Windows since XP).
+bool AppendRandomName(wchar_t (&folder)[MAX_PATH], int temporaryUnits) {
+    BYTE random[kRandomBytes];
+    if (!RtlGenRandom(random, sizeof(random))) return false;
+    // "qf-", the digits and the terminator.
+    if (temporaryUnits + 3 + 2 * kRandomBytes + 1 > MAX_PATH) return false;
+    wchar_t* at = folder + temporaryUnits;
+    *at++ = L'q';
+    *at++ = L'f';
+    *at++ = L'-';
+    for (BYTE byte : random) {
+        *at++ = L"0123456789abcdef"[byte >> 4];
+        *at++ = L"0123456789abcdef"[byte & 0xF];
+    }
+    *at = 0;
+    SecureZeroMemory(random, sizeof(random));
+    return true;
+}
+
+}  // namespace
+
+bool CreatePrivateFolder(wchar_t (&folder)[MAX_PATH]) {
+    const DWORD temporaryUnits = GetTempPathW(MAX_PATH, folder);
+    if (temporaryUnits == 0 || temporaryUnits >= MAX_PATH) return false;
+    PSECURITY_DESCRIPTOR descriptor = PrivateSecurityDescriptor();
+    if (descriptor == nullptr) return false;
+    SECURITY_ATTRIBUTES attributes = {sizeof(attributes), descriptor, FALSE};
+    bool created = false;
+    for (int attempt = 0; attempt < kNameTries && !created; ++attempt) {
+        if (!AppendRandomName(folder, static_cast<int>(temporaryUnits))) break;
+        created = CreateDirectoryW(folder, &attributes) != FALSE;
+        if (!created && GetLastError() != ERROR_ALREADY_EXISTS) break;
+    }
+    LocalFree(descriptor);
+    return created;
+}

@@ -1,0 +1,12 @@
+// The bundle's private folder: where setup, its payload and the font are
+// unpacked and run from.
+#pragma once
+
+#include <windows.h>
+
+// Creates a folder of a fresh, unpredictable name in the temporary folder
+// that only the user, SYSTEM and the Administrators may open, and writes its
+// full path into folder (MAX_PATH units). A folder of that name that exists
+// already, made by someone else to be found, is never taken: another name is
+// tried. Returns false when none could be made.
+bool CreatePrivateFolder(wchar_t (&folder)[MAX_PATH]);
