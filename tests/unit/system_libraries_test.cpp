@@ -84,6 +84,16 @@ const Case kCases[] = {
      SystemLibrary::RestartManager,
      {"GetVersion", "GetSystemDirectoryW"},
      false},
+    // The bundle's cabinet functions: by the full path on Windows XP too,
+    // where nothing keeps a bare name from the bundle's own folder.
+    {"CabinetOnXp",
+     5,
+     1,
+     u"C:\\WINDOWS\\system32",
+     false,
+     SystemLibrary::Cabinet,
+     {"GetVersion", "GetSystemDirectoryW", "LoadLibraryExW C:\\WINDOWS\\system32\\cabinet.dll 8"},
+     false},
     // Loaded with every process: found among the loaded modules.
     {"NtdllOnXp",
      5,
