@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Builds a release of quillfern-setup.exe from the last commit, signs it when
 # given a code-signing certificate, and writes dist/quillfern-setup.exe and
-# dist/SHA256SUMS.
+# dist/SHA256SUMS. Given a payload folder, it also makes the bundle,
+# dist/quillfern-<version>-setup.exe: one program that carries setup, the
+# payload and the font and runs setup from a private folder.
+#
+#   ./scripts/release.sh [--payload DIR [--font FILE]]
 #
 #   QF_SIGN_PKCS12         PKCS#12 file holding the certificate and its private key
 #   QF_SIGN_PASSWORD_FILE  file holding the PKCS#12 password (required with QF_SIGN_PKCS12)
@@ -13,12 +17,26 @@
 # Without QF_SIGN_PKCS12 the release is unsigned, and the script says so.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-cd "$root"
 
 fail() {
     echo "release: $*" >&2
     exit 1
 }
+
+# The payload and the font as the caller named them, from the caller's folder.
+payload=
+font=
+while [ $# -gt 0 ]; do
+    case $1 in
+        --payload) payload=$(realpath -m "${2:?--payload needs a folder}") && shift 2 ;;
+        --font) font=$(realpath -m "${2:?--font needs a file}") && shift 2 ;;
+        *) fail "unknown argument $1 (usage: release.sh [--payload DIR [--font FILE]])" ;;
+    esac
+done
+[ -n "$payload" ] || [ -z "$font" ] || fail "--font is for the bundle, which needs --payload"
+[ -z "$payload" ] || [ -d "$payload" ] || fail "no payload folder $payload"
+[ -z "$font" ] || [ -f "$font" ] || fail "no font file $font"
+cd "$root"
 
 # A release is exactly a commit: changed or new files would not be in it.
 [ -z "$(git status --porcelain)" ] ||
@@ -43,8 +61,23 @@ echo "built $(git rev-parse --short HEAD): $(stat -c %s "$built") bytes"
 release=$work/quillfern-setup.exe
 qf_sign_file "$built" "$release" "Quillfern Setup" "$work/verify.log" || fail "no signed release"
 
+released=(quillfern-setup.exe)
+if [ -n "$payload" ]; then
+    # The signed setup goes into the cabinet, and the bundle is signed too.
+    source scripts/lib/bundle.sh
+    qf_bundle_cabinet "$release" "$payload" "$font" "$work/bundle.cab" || fail "no cabinet"
+    cmake "$work/source/build/windows" -DQF_BUNDLE_CABINET="$work/bundle.cab" >/dev/null
+    cmake --build "$work/source/build/windows" --target quillfern-bundle -j2 >/dev/null
+    bundle=$(cd "$work/source/build/windows" && echo quillfern-*-setup.exe)
+    qf_sign_file "$work/source/build/windows/$bundle" "$work/$bundle" "Quillfern Setup" \
+        "$work/verify-bundle.log" || fail "no signed bundle"
+    released+=("$bundle")
+fi
+
 mkdir -p dist
-cp "$release" dist/quillfern-setup.exe
-(cd dist && sha256sum quillfern-setup.exe >SHA256SUMS)
-echo "dist/quillfern-setup.exe"
+for file in "${released[@]}"; do
+    cp "$work/$file" "dist/$file"
+    echo "dist/$file"
+done
+(cd dist && sha256sum "${released[@]}" >SHA256SUMS)
 echo "dist/SHA256SUMS: $(cat dist/SHA256SUMS)"

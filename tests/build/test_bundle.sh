@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The bundle as scripts/lib/bundle.sh and the product build make it: its
+# RCDATA resource is a cabinet that holds setup byte for byte, the payload
+# folder below Quillfern\ and the font, and nothing else; and the bundle
+# loads on Windows XP as the stub does.
+set -uo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$QF_SOURCE_DIR/tests/e2e/cases_lib.sh"
+source "$QF_SOURCE_DIR/scripts/lib/bundle.sh"
+source "$QF_SOURCE_DIR/scripts/lib/payload.sh"
+trap 'qf_cases_finish $?' EXIT
+
+work=$QF_BUILD_DIR/bundle-test
+rm -rf "$work"
+qf_write_payload "$work/sample" "$QF_EXE"
+mkdir -p "$work/unpacked"
+payload=$work/sample/Quillfern
+
+qf_case "a bundle with a payload and a font"
+qf_bundle_cabinet "$QF_EXE" "$payload" "$work/sample/NotoEmoji.ttf" "$work/bundle.cab"
+qf_expect_eq "cabinet made" 0 "$?"
+cmake -S "$QF_SOURCE_DIR" -B "$work/build" --preset windows -DQF_BUNDLE_CABINET="$work/bundle.cab" >/dev/null
+nice cmake --build "$work/build" --target quillfern-bundle -j1 >/dev/null
+bundle=$(echo "$work"/build/quillfern-*-setup.exe)
+qf_expect_eq "bundle built" "yes" "$([ -f "$bundle" ] && echo yes)"
+python3 "$here/pe_resources.py" "$bundle" --dump 10 1 >"$work/carried.cab"
+qf_expect_eq "the resource is the cabinet" "same" "$(cmp -s "$work/carried.cab" "$work/bundle.cab" && echo same)"
+qf_expect_eq "resources" "10 1 1033 16 1 1033 24 1 1033" \
+    "$(python3 "$here/pe_resources.py" "$bundle" | awk '{print $1, $2, $3}' | tr '\n' ' ' | sed 's/ $//')"
+cabextract -q -d "$work/unpacked" "$work/carried.cab" >/dev/null 2>&1
+qf_expect_eq "unpacked files" \
+    "NotoEmoji.ttf Quillfern/locales/en-GB.pak Quillfern/moxalo.dll Quillfern/moxalo.exe quillfern-setup.exe" \
+    "$(cd "$work/unpacked" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')"
+qf_expect_eq "setup byte for byte" "same" "$(cmp -s "$work/unpacked/quillfern-setup.exe" "$QF_EXE" && echo same)"
+qf_expect_eq "font byte for byte" "same" "$(cmp -s "$work/unpacked/NotoEmoji.ttf" "$work/sample/NotoEmoji.ttf" && echo same)"
+qf_expect_eq "payload byte for byte" "same" "$(diff -r "$work/unpacked/Quillfern" "$payload" >/dev/null && echo same)"
+qf_expect_eq "imports Windows XP SP3 has" "exit 0" \
+    "$(i686-w64-mingw32-objdump -p "$bundle" | "$here/xp_imports.sh" "$here/xp_sp3_imports.txt" 2>&1; echo "exit $?")"
+
+qf_case "the font is optional"
+qf_bundle_cabinet "$QF_EXE" "$payload" "" "$work/plain.cab"
+qf_expect_eq "cabinet made" 0 "$?"
+qf_expect_eq "no font in it" "0" "$(cabextract -l "$work/plain.cab" 2>/dev/null | grep -c NotoEmoji)"
+
+qf_case "a missing payload folder is refused"
+qf_bundle_cabinet "$QF_EXE" "$work/none" "" "$work/none.cab" 2>/dev/null
+qf_expect_eq "refused" 1 "$?"
+qf_expect_eq "no cabinet" "absent" "$([ -e "$work/none.cab" ] || echo absent)"
+
+[ "$QF_FAILED" -ne 0 ] || rm -rf "$work"
