@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Start-up and the install sequence show their boxes only through
+# Start-up, the install sequence and the bundle show their boxes only through
 # ShowSetupMessageW/A, so that no box of an unattended run, also one added
 # later, can wait on a window station that nobody sees.
 set -uo pipefail
 cd "$QF_SOURCE_DIR"
-sources=$(find src/engine src/registration -name '*.cpp' | LC_ALL=C sort)
+sources=$(find src/engine src/registration src/bundle -name '*.cpp' | LC_ALL=C sort)
 if [ -z "$sources" ]; then
     echo "0 passed, 1 failed: no sources found"
     exit 1

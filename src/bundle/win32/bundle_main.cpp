@@ -6,21 +6,20 @@
 #include "bundle/win32/folder_removal.h"
 #include "bundle/win32/private_folder.h"
 #include "bundle/win32/setup_process.h"
-#include "platform/messages.h"
+#include "engine/setup_messages.h"
 #include "platform/process.h"
+#include "platform/product_texts.h"
 
 namespace {
 
 // Setup's own exit code for a refusal: nothing was installed.
 constexpr int kRefused = 2;
 
-// The one thing the bundle shows of its own, and only to a user who can see
-// it: a service or a deployment agent would wait on a box nobody answers.
+// The one thing the bundle shows of its own, through setup's rule for boxes:
+// none on a window station that nobody sees.
 int RefuseToUnpack() {
-    if (platform::ProcessWindowStationVisible()) {
-        MessageBoxW(nullptr, L"Quillfern Setup could not unpack and start its files.",
-                    L"Quillfern Setup", MB_OK | MB_ICONERROR);
-    }
+    ShowSetupMessageW(nullptr, u"Quillfern Setup could not unpack and start its files.",
+                      product::kSetupCaption, platform::kMbOk | platform::kMbIconError);
     return kRefused;
 }
 
