@@ -21,11 +21,13 @@ export GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null
 git_repo() { HOME=$work/home git -C "$work/repo" -c user.name=release-test -c user.email=release-test@invalid "$@"; }
 git_repo init -q && git_repo add -A && git_repo commit -qm "release under test"
 
-# release ENV...: runs the copy's release script; its output in RELEASE, its exit code in RELEASE_EXIT.
+# release ENV...: runs the copy's release script, with the arguments in
+# RELEASE_ARGS; its output in RELEASE, its exit code in RELEASE_EXIT.
+RELEASE_ARGS=()
 release() {
     RELEASE_EXIT=0
-    RELEASE=$(cd "$work/repo" && env HOME="$work/home" QF_DISPLAY_VERSION="$label" "$@" ./scripts/release.sh 2>&1) ||
-        RELEASE_EXIT=$?
+    RELEASE=$(cd "$work/repo" && env HOME="$work/home" QF_DISPLAY_VERSION="$label" "$@" ./scripts/release.sh \
+        "${RELEASE_ARGS[@]}" 2>&1) || RELEASE_EXIT=$?
 }
 dist=$work/repo/dist
 
@@ -55,6 +57,31 @@ qf_expect_eq "release exit code" 0 "$RELEASE_EXIT"
 qf_expect_contains "release says" "this release is NOT signed" "$RELEASE"
 qf_expect_eq "the reproducible bytes" "same" "$(cmp -s "$dist/quillfern-setup.exe" "$QF_EXE" && echo same)"
 qf_expect_eq "checksums" "quillfern-setup.exe: OK" "$(cd "$dist" && sha256sum -c SHA256SUMS 2>&1)"
+
+qf_case "a bundle release from a payload folder and a font"
+source "$QF_SOURCE_DIR/scripts/lib/payload.sh"
+qf_write_payload "$work/sample" "$QF_EXE"
+RELEASE_ARGS=(--payload "$work/sample/Quillfern" --font "$work/sample/NotoEmoji.ttf")
+release
+RELEASE_ARGS=()
+bundle=quillfern-${label%% *}-setup.exe
+qf_expect_eq "release exit code" 0 "$RELEASE_EXIT"
+qf_expect_contains "release says" "dist/$bundle" "$RELEASE"
+qf_expect_eq "checksums" $'quillfern-setup.exe: OK\n'"$bundle: OK" "$(cd "$dist" && sha256sum -c SHA256SUMS 2>&1)"
+mkdir -p "$work/unpacked"
+python3 "$QF_SOURCE_DIR/tests/build/pe_resources.py" "$dist/$bundle" --dump 10 1 >"$work/carried.cab"
+cabextract -q -d "$work/unpacked" "$work/carried.cab" >/dev/null 2>&1
+qf_expect_eq "the released setup in the bundle" "same" \
+    "$(cmp -s "$work/unpacked/quillfern-setup.exe" "$dist/quillfern-setup.exe" && echo same)"
+qf_expect_eq "the font in the bundle" "same" \
+    "$(cmp -s "$work/unpacked/NotoEmoji.ttf" "$work/sample/NotoEmoji.ttf" && echo same)"
+
+qf_case "a font without a payload is refused"
+RELEASE_ARGS=(--font "$work/sample/NotoEmoji.ttf")
+release
+RELEASE_ARGS=()
+qf_expect_eq "release exit code" 1 "$RELEASE_EXIT"
+qf_expect_contains "release says" "needs --payload" "$RELEASE"
 
 qf_case "a tree with uncommitted changes is refused"
 printf 'change\n' >>"$work/repo/README.md"
