@@ -6,69 +6,15 @@
 here=$(dirname "${BASH_SOURCE[0]}")
 source "$here/lib.sh"
 source "$here/window_lib.sh"
+source "$here/install_snapshot_lib.sh"
 qf_e2e_start
 
 payload_files=$'./locales\n./locales/en-GB.pak\n./moxalo.dll\n./moxalo.exe'
-success_text="Quillfern setup has successfully completed."
-
-# Shortcuts are not part of qf_reset: remove every Quillfern.lnk in the prefix.
-reset_all() {
-    qf_reset
-    find "$WINEPREFIX/drive_c/users" "$WINEPREFIX/drive_c/ProgramData" -name Quillfern.lnk \
-        -delete 2>/dev/null
-}
-
-# snapshot TARGET: what an install leaves behind, as one text: the target's
-# files, the browser's registry layout under both roots, the emoji font and
-# every shortcut with its contents.
-snapshot() {
-    local root key link windows_path
-    echo "files:"
-    qf_files "$1"
-    for root in HKCU HKLM; do
-        for key in 'Software\Clients\StartMenuInternet' 'Software\Classes\QuillfernHTM' \
-            'Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillfern'; do
-            echo "$root $key:"
-            qf_reg_dump "$root" "$key"
-        done
-        echo "$root RegisteredApplications:"
-        qf_reg_dump "$root" 'Software\RegisteredApplications' | grep Quilfern
-    done
-    echo "font:"
-    qf_reg_dump HKLM 'Software\Microsoft\Windows NT\CurrentVersion\Fonts' | grep 'Segoe UI Emoji'
-    [ -e "$(qf_unix_path 'C:\windows\Fonts\NotoEmoji.ttf')" ] && echo "NotoEmoji.ttf"
-    echo "links:"
-    while read -r link; do
-        [ -n "$link" ] || continue
-        windows_path="C:${link#"$WINEPREFIX/drive_c"}"
-        windows_path=${windows_path//\//\\}
-        echo "$windows_path"
-        qf_probe read-link "$windows_path"
-    done < <(find "$WINEPREFIX/drive_c/users" "$WINEPREFIX/drive_c/ProgramData" \
-        -name Quillfern.lnk 2>/dev/null | LC_ALL=C sort)
-}
 
 # open_window ARGS...: starts the setup program and reads its window.
 open_window() {
     qf_start_setup "$@"
     qf_window_read --wait 30 || qf_fail "the window did not open"
-}
-
-# press_ok_expecting_success: OK, the success message owned by the window,
-# the bar at 100 behind it, then the program ends with exit code 0.
-press_ok_expecting_success() {
-    qf_click 1006
-    local box
-    box=$(qf_message_box --wait 60)
-    qf_expect_eq "caption" "Quillfern Setup" "$(sed -n 's/^caption=//p' <<<"$box")"
-    qf_expect_eq "text" "$success_text" "$(sed -n 's/^text=//p' <<<"$box")"
-    qf_expect_eq "owner" "MyWindowClass" "$(sed -n 's/^owner=//p' <<<"$box")"
-    qf_expect_contains "buttons" "1:" "$(sed -n 's/^buttons=//p' <<<"$box")"
-    qf_window_read
-    qf_expect_eq "progress" "100" "$(qf_control 1008 pos)"
-    qf_message_box --press 1 >/dev/null
-    qf_wait_setup
-    qf_expect_eq "exit code" 0 "$QF_EXIT"
 }
 
 # --- the window installs what an unattended run installs --------------------------
@@ -77,20 +23,20 @@ while IFS='|' read -r version target clicks switches; do
     qf_case "$version: window [$clicks] installs as --silent $switches"
     qf_set_windows_version "$version"
 
-    reset_all
+    qf_reset_all
     # shellcheck disable=SC2086
     qf_run_setup --silent "--path=$target" $switches
     qf_expect_eq "unattended exit code" 1 "$QF_EXIT"
-    unattended=$(snapshot "$target")
+    unattended=$(qf_install_snapshot "$target")
 
-    reset_all
+    qf_reset_all
     open_window
     qf_type_path "$target"
     for id in $clicks; do qf_click "$id"; done
     qf_window_read
     qf_expect_eq "path box" "$target" "$(qf_control 1001 text Edit)"
-    press_ok_expecting_success
-    interactive=$(snapshot "$target")
+    qf_press_ok_expecting_success
+    interactive=$(qf_install_snapshot "$target")
 
     qf_expect_contains "payload installed" "$payload_files" "$interactive"
     qf_expect_eq "same result" "$unattended" "$interactive"
@@ -107,7 +53,7 @@ qf_set_windows_version win10
 # ARGUMENTS|CLICKS BEFORE OK|ROOT THE CLIENT LANDS UNDER|ROOT LEFT ALONE
 while IFS='|' read -r arguments clicks root other; do
     qf_case "started with [$arguments], clicked [$clicks]: registered under $root"
-    reset_all
+    qf_reset_all
     # shellcheck disable=SC2086
     open_window $arguments
     # Creation checks the per-user button whatever the scope already holds.
@@ -115,7 +61,7 @@ while IFS='|' read -r arguments clicks root other; do
         "$(qf_control 1010 check) $(qf_control 1011 check)"
     qf_expect_eq "path box" "$QF_PROGRAM_FILES\\Quillfern" "$(qf_control 1001 text Edit)"
     for id in $clicks; do qf_click "$id"; done
-    press_ok_expecting_success
+    qf_press_ok_expecting_success
     qf_expect_eq "installed files" "$payload_files" "$(qf_files "$QF_PROGRAM_FILES\\Quillfern")"
     qf_expect_contains "client under $root" "key Software\\Clients\\StartMenuInternet\\Quilfern" \
         "$(qf_reg_dump "$root" 'Software\Clients\StartMenuInternet')"
@@ -136,7 +82,7 @@ aside="$WINEPREFIX/drive_c/payload-aside"
 # of TARGET)
 while IFS='|' read -r target broken caption text; do
     qf_case "OK into [$target] with [$broken] fails, a second OK works"
-    reset_all
+    qf_reset_all
     rm -rf "$aside"
     [ "$broken" == payload ] && mv "$payload" "$aside"
     if [ "$broken" == "user files" ]; then
@@ -168,7 +114,7 @@ while IFS='|' read -r target broken caption text; do
 
     [ "$broken" == payload ] && mv "$aside" "$payload"
     [ "$target" == 'C:\Q' ] || qf_type_path 'C:\Q'
-    press_ok_expecting_success
+    qf_press_ok_expecting_success
     qf_expect_eq "installed files" "$payload_files" "$(qf_files 'C:\Q')"
     qf_expect_contains "all-users scope kept" "key Software\\Clients\\StartMenuInternet\\Quilfern" \
         "$(qf_reg_dump HKLM 'Software\Clients\StartMenuInternet')"
@@ -186,4 +132,4 @@ C:\Q|payload|Error|Error. Win32 error code is 3
 |nothing|Quillfern Setup|refusal
 EOF
 rm -rf "$aside"
-reset_all
+qf_reset_all

@@ -108,6 +108,23 @@ qf_seed_client() {
         /ve /t REG_SZ /d "$3" /f >/dev/null 2>&1
 }
 
+# qf_press_ok_expecting_success: OK, the success message owned by the window,
+# the bar at 100 behind it, then the program ends with exit code 0.
+qf_press_ok_expecting_success() {
+    qf_click 1006
+    local box
+    box=$(qf_message_box --wait 60)
+    qf_expect_eq "caption" "Quillfern Setup" "$(sed -n 's/^caption=//p' <<<"$box")"
+    qf_expect_eq "text" "Quillfern setup has successfully completed." "$(sed -n 's/^text=//p' <<<"$box")"
+    qf_expect_eq "owner" "MyWindowClass" "$(sed -n 's/^owner=//p' <<<"$box")"
+    qf_expect_contains "buttons" "1:" "$(sed -n 's/^buttons=//p' <<<"$box")"
+    qf_window_read
+    qf_expect_eq "progress" "100" "$(qf_control 1008 pos)"
+    qf_message_box --press 1 >/dev/null
+    qf_wait_setup
+    qf_expect_eq "exit code" 0 "$QF_EXIT"
+}
+
 # qf_window_screenshot SETUP_EXE PROBE_EXE OUTPUT_PNG [SETUP_ARGS...]
 # Opens the setup window in the current prefix and display (WINEPREFIX and
 # DISPLAY exported, as scripts/lib/wine.sh sets them), waits until it is

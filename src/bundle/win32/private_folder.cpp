@@ -6,9 +6,6 @@
 #include "platform/text_buffer.h"
 #include "platform/win32/win32_text.h"
 
-#include "platform/text_buffer.h"
-#include "platform/win32/win32_text.h"
-
 namespace {
 
 // Names tried before giving up: a taken name is an accident or an attack,
@@ -78,18 +75,26 @@ bool AppendRandomName(wchar_t (&folder)[MAX_PATH], int temporaryUnits) {
 
 }  // namespace
 
-bool CreatePrivateFolder(wchar_t (&folder)[MAX_PATH]) {
-    const DWORD temporaryUnits = GetTempPathW(MAX_PATH, folder);
-    if (temporaryUnits == 0 || temporaryUnits >= MAX_PATH) return false;
+bool CreateFolderForUserOnly(const wchar_t* folder) {
     PSECURITY_DESCRIPTOR descriptor = PrivateSecurityDescriptor();
     if (descriptor == nullptr) return false;
     SECURITY_ATTRIBUTES attributes = {sizeof(attributes), descriptor, FALSE};
-    bool created = false;
-    for (int attempt = 0; attempt < kNameTries && !created; ++attempt) {
-        if (!AppendRandomName(folder, static_cast<int>(temporaryUnits))) break;
-        created = CreateDirectoryW(folder, &attributes) != FALSE;
-        if (!created && GetLastError() != ERROR_ALREADY_EXISTS) break;
-    }
+    // CreateDirectoryW never opens an existing folder: a name that is taken
+    // fails with ERROR_ALREADY_EXISTS, whoever made it.
+    const bool created = CreateDirectoryW(folder, &attributes) != FALSE;
+    const DWORD error = GetLastError();
     LocalFree(descriptor);
+    SetLastError(error);
     return created;
+}
+
+bool CreatePrivateFolder(wchar_t (&folder)[MAX_PATH]) {
+    const DWORD temporaryUnits = GetTempPathW(MAX_PATH, folder);
+    if (temporaryUnits == 0 || temporaryUnits >= MAX_PATH) return false;
+    for (int attempt = 0; attempt < kNameTries; ++attempt) {
+        if (!AppendRandomName(folder, static_cast<int>(temporaryUnits))) return false;
+        if (CreateFolderForUserOnly(folder)) return true;
+        if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    }
+    return false;
 }

@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# The download a person gets, quillfern-<version>-setup.exe, made from the
+# sample payload, under Wine: started from a Downloads folder that holds
+# nothing else, it installs as setup itself does, passes setup's exit codes
+# on, makes a relative --path= absolute against that folder, and leaves
+# nothing behind: no private folder, nothing changed outside what setup
+# installs. A library planted beside it is not loaded; a folder of its
+# would-be name made beforehand is never taken.
+here=$(dirname "${BASH_SOURCE[0]}")
+source "$here/lib.sh"
+source "$here/window_lib.sh"
+source "$here/install_snapshot_lib.sh"
+source "$here/adversarial_lib.sh"
+qf_e2e_start
+
+payload_files=$'./locales\n./locales/en-GB.pak\n./moxalo.dll\n./moxalo.exe'
+downloads='C:\Downloads'
+downloads_dir=$(qf_unix_path "$downloads")
+bundle_name=$(basename "$QF_BUNDLE")
+rm -rf "$downloads_dir"
+mkdir -p "$downloads_dir"
+cp "$QF_BUNDLE" "$downloads_dir/$bundle_name"
+
+# start_bundle ARGS...: starts the bundle from the Downloads folder, as a
+# double click or a script there does, in the background; qf_wait_setup then
+# puts its exit code into QF_EXIT. run_bundle: to its end, no box expected.
+start_bundle() {
+    (cd "$downloads_dir" && QF_WINE_LIMIT=120 exec wine "$downloads\\$bundle_name" "$@") &
+    QF_SETUP_PID=$!
+}
+run_bundle() {
+    start_bundle "$@"
+    qf_wait_setup
+}
+
+# private_folders: the bundle's folders anywhere on drive C:, as
+# FOLDER: FILES... a line each; none when it cleaned up.
+private_folders() {
+    local folder
+    while read -r folder; do
+        [ -n "$folder" ] || continue
+        echo "$(basename "$folder"): $(cd "$folder" && find . -type f | LC_ALL=C sort | tr '\n' ' ')"
+    done < <(find "$WINEPREFIX/drive_c" -regextype posix-extended -type d -regex '.*/qf-[0-9a-f]{32}')
+}
+
+# expect_box CAPTION TEXT: setup's message box on screen, pressed OK.
+expect_box() {
+    local box
+    box=$(qf_message_box --press 1)
+    qf_expect_eq "caption" "$1" "$(sed -n 's/^caption=//p' <<<"$box")"
+    qf_expect_eq "text" "$2" "$(sed -n 's/^text=//p' <<<"$box")"
+}
+
+# expect_downloads_alone: the Downloads folder holds the bundle and nothing else.
+expect_downloads_alone() {
+    qf_expect_eq "Downloads" "./$bundle_name" "$(qf_files "$downloads")"
+}
+
+qf_case "--silent --path --shortcuts: what setup itself installs, nothing else"
+qf_reset_all
+qf_run_setup --silent '--path=C:\Q' --shortcuts
+qf_expect_eq "setup's exit code" 1 "$QF_EXIT"
+by_setup=$(qf_install_snapshot 'C:\Q')
+qf_reset_all
+before=$(adv_outside_listing 'C:\Q')
+run_bundle --silent '--path=C:\Q' --shortcuts
+qf_expect_eq "exit code" 1 "$QF_EXIT"
+by_bundle=$(qf_install_snapshot 'C:\Q')
+qf_expect_contains "payload installed" "$payload_files" "$by_bundle"
+adv_expect_same "installs" "$by_setup" "$by_bundle"
+qf_expect_eq "no private folder left" "" "$(private_folders)"
+# Outside the target only the shortcuts are new: no file of the bundle's.
+adv_expect_same "drive C: outside the target and the shortcuts" "$before" \
+    "$(adv_outside_listing 'C:\Q' | grep -v 'Quillfern\.lnk|')"
+expect_downloads_alone
+
+qf_case "a relative --path= lands in the folder the bundle was started from"
+qf_reset_all
+run_bundle --silent --path=Quillfern
+qf_expect_eq "exit code" 1 "$QF_EXIT"
+qf_expect_eq "installed files" "$payload_files" "$(qf_files "$downloads\\Quillfern")"
+qf_expect_eq "no private folder left" "" "$(private_folders)"
+rm -rf "$downloads_dir/Quillfern"
+
+# ARGUMENTS|EXIT CODE|CAPTION|TEXT: setup's refusals, passed on as they are.
+while IFS='|' read -r arguments code caption text; do
+    qf_case "[$arguments]: setup's exit code $code, nothing left behind"
+    qf_reset_all
+    before=$(adv_drive_listing)
+    registry=$(adv_registry_snapshot bundle)
+    adv_snapshot_read "$registry" || qf_fail "registry read: $registry"
+    # shellcheck disable=SC2086
+    start_bundle $arguments
+    expect_box "$caption" "$text"
+    qf_wait_setup
+    qf_expect_eq "exit code" "$code" "$QF_EXIT"
+    adv_expect_same "drive C:" "$before" "$(adv_drive_listing)"
+    qf_expect_eq "registry changes" "" "$(adv_registry_changes bundle)"
+done <<EOF
+--silent --path=.|2|Quillfern Setup|$(foreign_files_message "$downloads")
+--silent|0|Quillfern Setup|Failed to specify a valid path for unattended mode. Please provide a valid path and try again.
+EOF
+expect_downloads_alone
+
+qf_case "the window: started without switches, it installs when OK is pressed"
+qf_reset_all
+start_bundle
+qf_window_read --wait 30 || qf_fail "the window did not open"
+qf_expect_eq "setup runs from its private folder" \
+    "./NotoEmoji.ttf ./Quillfern/locales/en-GB.pak ./Quillfern/moxalo.dll ./Quillfern/moxalo.exe ./quillfern-setup.exe " \
+    "$(private_folders | sed 's/^qf-[0-9a-f]*: //')"
+qf_type_path 'C:\Q'
+qf_press_ok_expecting_success
+qf_expect_eq "installed files" "$payload_files" "$(qf_files 'C:\Q')"
+qf_expect_eq "no private folder left" "" "$(private_folders)"
+
+qf_case "a library planted beside the bundle is not loaded"
+qf_reset_all
+planted="$downloads_dir/cabinet.dll"
+cp "$QF_PLANTED_LIBRARY" "$planted"
+run_bundle --silent '--path=C:\Q'
+qf_expect_eq "exit code" 1 "$QF_EXIT"
+qf_expect_eq "installed files" "$payload_files" "$(qf_files 'C:\Q')"
+qf_expect_eq "the planted library loaded" "no" "$([ -e "$planted.loaded" ] && echo yes || echo no)"
+rm -f "$planted" "$planted.loaded"
+
+# The bundle's names are random: a separate program makes its folder with
+# names the test chooses (no probe carries the bundle's code; one Wine start).
+qf_case "a folder of the would-be name made beforehand is never taken"
+parent='C:\private-folder-check'
+parent_dir=$(qf_unix_path "$parent")
+rm -rf "$parent_dir"
+mkdir -p "$parent_dir/taken"
+printf 'someone else\n' >"$parent_dir/taken/theirs.txt"
+cp "$QF_PRIVATE_FOLDER_CHECK" "$parent_dir/check.exe"
+checked=$(cd "$parent_dir" && wine "$parent\\check.exe" "$parent" 2>/dev/null | tr -d '\r')
+only_user='D:P\(A;OICI;FA;;;S-1-5-[0-9-]+\)\(A;OICI;FA;;;SY\)\(A;OICI;FA;;;BA\)'
+qf_expect_eq "taken" "taken refused error=183" "$(grep '^taken ' <<<"$checked")"
+qf_expect_eq "the taken folder as it was" "./theirs.txt" "$(qf_files "$parent\\taken")"
+qf_expect_eq "fresh" "fresh created" "$(grep '^fresh created' <<<"$checked")"
+qf_expect_eq "fresh: only the user, SYSTEM and the Administrators" "1" \
+    "$(grep -cE "^fresh acl=$only_user$" <<<"$checked")"
+qf_expect_eq "random name in the temporary folder" "1" \
+    "$(grep -cE '^random name=qf-[0-9a-f]{32}$' <<<"$checked")"
+qf_expect_eq "random: only the user, SYSTEM and the Administrators" "1" \
+    "$(grep -cE "^random acl=$only_user$" <<<"$checked")"
+rm -rf "$parent_dir"
+
+qf_reset_all
+rm -rf "$downloads_dir"
