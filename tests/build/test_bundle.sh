@@ -16,18 +16,17 @@ qf_write_payload "$work/sample" "$QF_EXE"
 mkdir -p "$work/unpacked"
 payload=$work/sample/Quillfern
 
-qf_case "a bundle with a payload and a font"
-qf_bundle_cabinet "$QF_EXE" "$payload" "$work/sample/NotoEmoji.ttf" "$work/bundle.cab"
-qf_expect_eq "cabinet made" 0 "$?"
-cmake -S "$QF_SOURCE_DIR" -B "$work/build" --preset windows -DQF_BUNDLE_CABINET="$work/bundle.cab" >/dev/null
-nice cmake --build "$work/build" --target quillfern-bundle -j1 >/dev/null
-bundle=$(echo "$work"/build/quillfern-*-setup.exe)
-qf_expect_eq "bundle built" "yes" "$([ -f "$bundle" ] && echo yes)"
+qf_case "the tests' bundle: the sample payload and the font"
+# Built with the tests (tests/CMakeLists.txt) from the cabinet that
+# scripts/lib/bundle.sh made there, as a release's is.
+bundle=$QF_BUNDLE
+cabinet=$QF_BUILD_DIR/tests/sample-bundle.cab
+qf_expect_eq "cabinet made" "yes" "$([ -s "$cabinet" ] && echo yes)"
 python3 "$here/pe_resources.py" "$bundle" --dump 10 1 >"$work/carried.cab"
-qf_expect_eq "the resource is the cabinet" "same" "$(cmp -s "$work/carried.cab" "$work/bundle.cab" && echo same)"
+qf_expect_eq "the resource is the cabinet" "same" "$(cmp -s "$work/carried.cab" "$cabinet" && echo same)"
 qf_expect_eq "resources" "10 1 1033 16 1 1033 24 1 1033" \
     "$(python3 "$here/pe_resources.py" "$bundle" | awk '{print $1, $2, $3}' | tr '\n' ' ' | sed 's/ $//')"
-cabextract -q -d "$work/unpacked" "$work/carried.cab" >/dev/null 2>&1
+cabextract -q -d "$work/unpacked" "$cabinet" >/dev/null 2>&1
 qf_expect_eq "unpacked files" \
     "NotoEmoji.ttf Quillfern/locales/en-GB.pak Quillfern/moxalo.dll Quillfern/moxalo.exe quillfern-setup.exe" \
     "$(cd "$work/unpacked" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')"
@@ -41,6 +40,12 @@ qf_case "the font is optional"
 qf_bundle_cabinet "$QF_EXE" "$payload" "" "$work/plain.cab"
 qf_expect_eq "cabinet made" 0 "$?"
 qf_expect_eq "no font in it" "0" "$(cabextract -l "$work/plain.cab" 2>/dev/null | grep -c NotoEmoji)"
+
+qf_case "the same files give the same cabinet"
+# A release is made again, and checked, from the same commit and payload.
+qf_write_payload "$work/again" "$QF_EXE"
+qf_bundle_cabinet "$QF_EXE" "$work/again/Quillfern" "$work/again/NotoEmoji.ttf" "$work/again.cab"
+qf_expect_eq "the same bytes" "same" "$(cmp -s "$work/again.cab" "$cabinet" && echo same)"
 
 qf_case "a missing payload folder is refused"
 qf_bundle_cabinet "$QF_EXE" "$work/none" "" "$work/none.cab" 2>/dev/null
