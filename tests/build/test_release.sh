@@ -84,14 +84,17 @@ qf_expect_eq "the released setup in the package" "same" \
     "$(cmp -s "$(find "$work/package" -name quillfern-setup.exe)" "$dist/quillfern-setup.exe" && echo same)"
 qf_expect_eq "the manifests pass the check" "exit 0" \
     "$(python3 "$QF_SOURCE_DIR/tests/build/check_winget_manifests.py" "$dist/winget" 2>&1; echo "exit $?")"
+# installer_field INDEX KEY: a field of the manifest's installer INDEX.
+installer_field() {
+    python3 "$QF_SOURCE_DIR/tests/build/yaml_field.py" "$dist/winget/Quillfern.Quillfern.installer.yaml" \
+        Installers "$1" "$2" || echo "no such field"
+}
 # Each row: the installer's index in the manifest, and its file.
 while read -r index file; do
-    qf_expect_eq "$file's hash in the manifest" "$(sha256sum "$dist/$file" | cut -d' ' -f1 | tr a-f A-F)" \
-        "$(python3 "$QF_SOURCE_DIR/tests/build/yaml_field.py" "$dist/winget/Quillfern.Quillfern.installer.yaml" \
-            Installers "$index" InstallerSha256)"
-    qf_expect_eq "$file's address in the manifest" "$url/$file" \
-        "$(python3 "$QF_SOURCE_DIR/tests/build/yaml_field.py" "$dist/winget/Quillfern.Quillfern.installer.yaml" \
-            Installers "$index" InstallerUrl)"
+    qf_expect_eq "$file's hash in the manifest" \
+        "$(sha256sum "$dist/$file" | cut -d' ' -f1 | tr a-f A-F || echo "no $file")" \
+        "$(installer_field "$index" InstallerSha256)"
+    qf_expect_eq "$file's address in the manifest" "$url/$file" "$(installer_field "$index" InstallerUrl)"
 done <<EOF
 0 $bundle
 1 $package

@@ -20,11 +20,11 @@ manifests=$work/manifests
 id=Quillfern.Quillfern
 declare -A file_of=([version]=$id.yaml [installer]=$id.installer.yaml [locale]=$id.locale.en-US.yaml)
 
-# field FILE KEY|INDEX...: one value of a manifest.
+# field FILE KEY|INDEX...: one value of a manifest (status 1 when it has none).
 field() { python3 "$here/yaml_field.py" "$@"; }
 # check FOLDER: the checker's findings and its exit code.
 check() { python3 "$here/check_winget_manifests.py" "$1" 2>&1; echo "exit $?"; }
-upper_sha() { sha256sum "$1" | cut -d' ' -f1 | tr a-f A-F; }
+upper_sha() { sha256sum "$1" | cut -d' ' -f1 | tr a-f A-F || echo "unreadable $1"; }
 
 qf_case "the manifests of a bundle and a package"
 qf_winget_manifests "$manifests" 3.2.1.0 "3.2.1.0 R7" "$url" \
@@ -37,7 +37,7 @@ installer=$manifests/${file_of[installer]}
 # Each row: the value's keys in the installer manifest, then the value.
 while IFS='|' read -r keys expected; do
     read -ra path <<<"$keys"
-    qf_expect_eq "$keys" "$expected" "$(field "$installer" "${path[@]}")"
+    qf_expect_eq "$keys" "$expected" "$(field "$installer" "${path[@]}" || echo "no such field")"
 done <<EOF
 PackageVersion|3.2.1.0
 Installers 0 InstallerType|exe
