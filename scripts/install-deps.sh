@@ -9,11 +9,12 @@
 set -euo pipefail
 
 # gcab: the bundle's cabinet (scripts/lib/bundle.sh); cabextract: its checks.
+# python3-yaml: the check of the winget manifests (tests/build).
 # fonts-wine: the Marlett font, with which Wine draws a window's caption
 # buttons (without it the close button shows as the letter "r").
 packages=(cmake make g++ clang libclang-rt-14-dev googletest g++-mingw-w64-i686-posix binutils-mingw-w64-i686 python3
           wine wine32:i386 wine64 fonts-wine xvfb xdotool x11-utils imagemagick valgrind clang-format
-          osslsigncode openssl git gcab cabextract)
+          osslsigncode openssl git gcab cabextract python3-yaml)
 if [ "${1:-}" = --list ]; then
     printf '%s\n' "${packages[@]}"
     exit 0

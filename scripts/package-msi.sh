@@ -14,6 +14,8 @@
 #   QF_DISPLAY_VERSION  product version label (default: the build's default)
 #   QF_MSI_OUT          folder the package is written to (default: dist)
 #   QF_MSI_WORK         folder of the build and the staged files (default: build/msi)
+#   QF_MSI_SETUP        the setup program to stage (default: the one this script
+#                       builds; release.sh gives its signed one)
 #
 # The package's definition is msi/quillfern.wxs.
 set -euo pipefail
@@ -31,6 +33,11 @@ font=
 if [ $# -eq 2 ]; then
     [ -f "$2" ] || fail "FONT: no such file: $2"
     font=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+fi
+setup=
+if [ -n "${QF_MSI_SETUP:-}" ]; then
+    [ -f "$QF_MSI_SETUP" ] || fail "QF_MSI_SETUP: no such file: $QF_MSI_SETUP"
+    setup=$(realpath "$QF_MSI_SETUP")
 fi
 mkdir -p "${QF_MSI_WORK:-$root/build/msi}" "${QF_MSI_OUT:-$root/dist}"
 work=$(cd "${QF_MSI_WORK:-$root/build/msi}" && pwd)
@@ -55,7 +62,7 @@ version=$(sed -n 's/^#define QF_VERSION_DOTTED "\(.*\)"$/\1/p' "$build/generated
 stage=$work/stage
 rm -rf "$stage"
 mkdir -p "$stage"
-cp "$build/quillfern-setup.exe" "$stage/"
+cp "${setup:-$build/quillfern-setup.exe}" "$stage/quillfern-setup.exe"
 cp -R "$payload" "$stage/Quillfern"
 [ -z "$font" ] || cp "$font" "$stage/NotoEmoji.ttf"
 # wixl takes only relative source paths.

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Builds a release of quillfern-setup.exe from the last commit, signs it when
 # given a code-signing certificate, and writes dist/quillfern-setup.exe and
-# dist/SHA256SUMS. Given a payload folder, it also makes the bundle,
-# dist/quillfern-<version>-setup.exe: one program that carries setup, the
-# payload and the font and runs setup from a private folder.
+# dist/SHA256SUMS. Given a payload folder, it also makes, from that payload
+# and the font, the bundle dist/quillfern-<version>-setup.exe (one program
+# that carries setup, the payload and the font and runs setup from a private
+# folder), the Windows Installer package dist/quillfern-<version>.msi
+# (scripts/package-msi.sh, with the released setup in it), both signed as
+# setup is, and the winget manifests of the two in dist/winget; SHA256SUMS
+# then covers all three programs. <version> is the four numbers of the
+# version resource.
 #
 #   ./scripts/release.sh [--payload DIR [--font FILE]]
 #
@@ -13,6 +18,11 @@
 #   QF_SIGN_CAFILE         CA certificates the signature is verified against
 #                          (default: the system's, /etc/ssl/certs/ca-certificates.crt)
 #   QF_DISPLAY_VERSION     product version label (default: the build's default)
+#   QF_RELEASE_URL         https:// address the bundle and the package will be
+#                          downloaded from, as the winget manifests give it
+#                          (default: https://downloads.quillfern.invalid/releases/<version>,
+#                          which no name server resolves: set it before the
+#                          manifests are published)
 #
 # Without QF_SIGN_PKCS12 the release is unsigned, and the script says so.
 set -euo pipefail
@@ -36,6 +46,8 @@ done
 [ -n "$payload" ] || [ -z "$font" ] || fail "--font is for the bundle, which needs --payload"
 [ -z "$payload" ] || [ -d "$payload" ] || fail "no payload folder $payload"
 [ -z "$font" ] || [ -f "$font" ] || fail "no font file $font"
+[ -z "${QF_RELEASE_URL:-}" ] || [[ $QF_RELEASE_URL =~ ^https://[^[:space:]]+$ ]] ||
+    fail "QF_RELEASE_URL must be an https:// address without blanks, not $QF_RELEASE_URL"
 cd "$root"
 
 # A release is exactly a commit: changed or new files would not be in it.
@@ -71,7 +83,19 @@ if [ -n "$payload" ]; then
     bundle=$(cd "$work/source/build/windows" && echo quillfern-*-setup.exe)
     qf_sign_file "$work/source/build/windows/$bundle" "$work/$bundle" "Quillfern Setup" \
         "$work/verify-bundle.log" || fail "no signed bundle"
-    released+=("$bundle")
+    header=$work/source/build/windows/generated/version_resource.h
+    version=$(sed -n 's/^#define QF_VERSION_DOTTED "\(.*\)"$/\1/p' "$header")
+    label=$(sed -n 's/^#define QF_VERSION_LABEL "\(.*\)"$/\1/p' "$header")
+    [ -n "$version" ] && [ -n "$label" ] || fail "no version in $header"
+    package=quillfern-$version.msi
+    # The package stages the signed setup that the bundle carries.
+    QF_MSI_SETUP=$release QF_MSI_WORK=$work/msi QF_MSI_OUT=$work \
+        "$work/source/scripts/package-msi.sh" "$payload" ${font:+"$font"} >/dev/null || fail "no package"
+    source scripts/lib/winget.sh
+    url=${QF_RELEASE_URL:-https://downloads.quillfern.invalid/releases/$version}
+    qf_winget_manifests "$work/winget" "$version" "$label" "${url%/}" "$work/$bundle" "$work/$package" ||
+        fail "no winget manifests"
+    released+=("$bundle" "$package")
 fi
 
 mkdir -p dist
@@ -81,3 +105,10 @@ for file in "${released[@]}"; do
 done
 (cd dist && sha256sum "${released[@]}" >SHA256SUMS)
 echo "dist/SHA256SUMS: $(cat dist/SHA256SUMS)"
+if [ -n "$payload" ]; then
+    rm -rf dist/winget
+    cp -R "$work/winget" dist/winget
+    echo "dist/winget: the manifests, downloading from ${url%/}"
+    [ -n "${QF_RELEASE_URL:-}" ] ||
+        echo "QF_RELEASE_URL is not set: the manifests name a placeholder address; set it before publishing them"
+fi
