@@ -47,6 +47,10 @@ int wmain(int argc, wchar_t** argv) {
     if (argc != 2) return 2;
     TryCreate(L"taken", argv[1]);
     TryCreate(L"fresh", argv[1]);
+    wchar_t plain[MAX_PATH];
+    _snwprintf(plain, MAX_PATH, L"%ls\\plain", argv[1]);
+    plain[MAX_PATH - 1] = 0;
+    if (CreateDirectoryW(plain, nullptr)) PrintAccessList(L"plain", plain);
     wchar_t folder[MAX_PATH];
     wchar_t temporary[MAX_PATH];
     const DWORD units = GetTempPathW(MAX_PATH, temporary);

@@ -134,16 +134,29 @@ mkdir -p "$parent_dir/taken"
 printf 'someone else\n' >"$parent_dir/taken/theirs.txt"
 cp "$QF_PRIVATE_FOLDER_CHECK" "$parent_dir/check.exe"
 checked=$(cd "$parent_dir" && wine "$parent\\check.exe" "$parent" 2>/dev/null | tr -d '\r')
-only_user='D:P\(A;OICI;FA;;;S-1-5-[0-9-]+\)\(A;OICI;FA;;;SY\)\(A;OICI;FA;;;BA\)'
 qf_expect_eq "taken" "taken refused error=183" "$(grep '^taken ' <<<"$checked")"
 qf_expect_eq "the taken folder as it was" "./theirs.txt" "$(qf_files "$parent\\taken")"
 qf_expect_eq "fresh" "fresh created" "$(grep '^fresh created' <<<"$checked")"
-qf_expect_eq "fresh: only the user, SYSTEM and the Administrators" "1" \
-    "$(grep -cE "^fresh acl=$only_user$" <<<"$checked")"
+# outsiders LABEL: whom the access list on the check's LABEL line lets in
+# besides the user (S-1-5-21-...), SYSTEM and the Administrators, an entry a
+# line; "none" when nobody, "no list" when there is none. (Wine keeps a
+# folder's access list as its Unix mode bits: the list it gives back is the
+# one it makes of them, neither protected nor naming the Administrators.)
+outsiders() {
+    local list
+    list=$(sed -n "s/^$1 acl=//p" <<<"$checked")
+    [[ $list == D:* ]] || { echo "no list: ${list:-nothing}"; return; }
+    list=$(grep -oE '\([^)]*\)' <<<"$list" | grep -vE ';;;(S-1-5-21-[0-9-]+|SY|BA)\)$')
+    echo "${list:-none}"
+}
+qf_expect_eq "the fresh folder lets in nobody else" "none" "$(outsiders fresh)"
+qf_expect_eq "the bundle's own lets in nobody else" "none" "$(outsiders random)"
+# The look above must tell a folder open to others apart: one made as any
+# program makes a folder lets others read it.
+qf_expect_eq "a plain folder lets others in" "yes" \
+    "$(outsiders plain | grep -qvE '^(none|no list)' && echo yes)"
 qf_expect_eq "random name in the temporary folder" "1" \
     "$(grep -cE '^random name=qf-[0-9a-f]{32}$' <<<"$checked")"
-qf_expect_eq "random: only the user, SYSTEM and the Administrators" "1" \
-    "$(grep -cE "^random acl=$only_user$" <<<"$checked")"
 rm -rf "$parent_dir"
 
 qf_reset_all
