@@ -83,6 +83,12 @@ if [ -n "$payload" ]; then
     bundle=$(cd "$work/source/build/windows" && echo quillfern-*-setup.exe)
     qf_sign_file "$work/source/build/windows/$bundle" "$work/$bundle" "Quillfern Setup" \
         "$work/verify-bundle.log" || fail "no signed bundle"
+    # What the bundle costs over the files it carries: the program that
+    # unpacks them, its resources and its signature.
+    carried=$(find "$release" "$payload" ${font:+"$font"} -type f -printf '%s\n' | awk '{s += $1} END {print s}')
+    cabinet=$(stat -c %s "$work/bundle.cab")
+    bundled=$(stat -c %s "$work/$bundle")
+    echo "bundle: $bundled bytes: the files it carries $carried bytes, as a cabinet $cabinet bytes; the program around them $((bundled - cabinet)) bytes"
     header=$work/source/build/windows/generated/version_resource.h
     version=$(sed -n 's/^#define QF_VERSION_DOTTED "\(.*\)"$/\1/p' "$header")
     label=$(sed -n 's/^#define QF_VERSION_LABEL "\(.*\)"$/\1/p' "$header")

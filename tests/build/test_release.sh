@@ -106,6 +106,10 @@ qf_expect_eq "the released setup in the bundle" "same" \
     "$(cmp -s "$work/unpacked/quillfern-setup.exe" "$dist/quillfern-setup.exe" && echo same)"
 qf_expect_eq "the font in the bundle" "same" \
     "$(cmp -s "$work/unpacked/NotoEmoji.ttf" "$work/sample/NotoEmoji.ttf" && echo same)"
+carried=$(find "$work/unpacked" -type f -printf '%s\n' | awk '{s += $1} END {print s}')
+bundled=$(stat -c %s "$dist/$bundle")
+cabinet=$(stat -c %s "$work/carried.cab")
+qf_expect_contains "size report" "bundle: $bundled bytes: the files it carries $carried bytes, as a cabinet $cabinet bytes; the program around them $((bundled - cabinet)) bytes" "$RELEASE"
 
 qf_case "a release address that is not https is refused"
 RELEASE_ARGS=(--payload "$work/sample/Quillfern")
