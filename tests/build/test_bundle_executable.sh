@@ -8,18 +8,8 @@
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 exe=$QF_BUNDLE_STUB
-passed=0
-failed=0
-check() {
-    if [ "$2" == "$3" ]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $1: expected [$2], got [$3]" >&2; fi
-}
-
-headers=$(i686-w64-mingw32-objdump -p "$exe")
-field() { awk -v f="$1" '$1 == f {print $2; exit}' <<<"$headers"; }
-check "format" "pei-i386" "$(i686-w64-mingw32-objdump -f "$exe" | awk '/file format/ {print $NF}')"
-check "GUI subsystem" "00000002" "$(field Subsystem)"
-check "subsystem major version" "5" "$(field MajorSubsystemVersion)"
-check "subsystem minor version" "1" "$(field MinorSubsystemVersion)"
+source "$here/xp_program_lib.sh"
+check_xp_program
 
 # The allow-list check itself is shown able to refuse by test_executable.sh.
 check "imports missing from Windows XP SP3" "exit 0" \
@@ -39,5 +29,4 @@ version=$(python3 "$here/pe_resources.py" "$exe" --dump 16 1 | tr -d '\0')
 check "product name" "1" "$(grep -c 'ProductNameQuillfern' <<<"$version")"
 check "file description" "1" "$(grep -c 'FileDescriptionQuillfern Setup' <<<"$version")"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish_checks

@@ -6,18 +6,8 @@
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 exe=$QF_EXE
-passed=0
-failed=0
-check() {
-    if [ "$2" == "$3" ]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $1: expected [$2], got [$3]" >&2; fi
-}
-
-headers=$(i686-w64-mingw32-objdump -p "$exe")
-field() { awk -v f="$1" '$1 == f {print $2; exit}' <<<"$headers"; }
-check "format" "pei-i386" "$(i686-w64-mingw32-objdump -f "$exe" | awk '/file format/ {print $NF}')"
-check "GUI subsystem" "00000002" "$(field Subsystem)"
-check "subsystem major version" "5" "$(field MajorSubsystemVersion)"
-check "subsystem minor version" "1" "$(field MinorSubsystemVersion)"
+source "$here/xp_program_lib.sh"
+check_xp_program
 check "no link time stamp" "00000000" "$(i686-w64-mingw32-objdump -p "$exe" | awk '/^Time\/Date/ {print ($2 == "Thu" && $3 == "Jan" && $4 == "1") ? "00000000" : $0; exit}')"
 
 size=$(stat -c %s "$exe")
@@ -55,5 +45,4 @@ check "runs as invoker" "1" "$(grep -c 'requestedExecutionLevel level="asInvoker
 check "common controls 6" "1" "$(grep -c 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' <<<"$manifest")"
 check "no compatibility or DPI section" "0" "$(grep -c -i -E 'compatibility|dpiAware' <<<"$manifest")"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish_checks
