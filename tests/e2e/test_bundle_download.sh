@@ -118,7 +118,13 @@ qf_case "a library planted beside the bundle is not loaded"
 qf_reset_all
 planted="$downloads_dir/cabinet.dll"
 cp "$QF_PLANTED_LIBRARY" "$planted"
+# Windows takes a library that is not a known one from the program's folder
+# first; Wine prefers its own copy unless told otherwise, so it is told to
+# prefer the native one, as Windows does.
+overrides=$WINEDLLOVERRIDES
+export WINEDLLOVERRIDES="$overrides;cabinet=n,b"
 run_bundle --silent '--path=C:\Q'
+export WINEDLLOVERRIDES=$overrides
 qf_expect_eq "exit code" 1 "$QF_EXIT"
 qf_expect_eq "installed files" "$payload_files" "$(qf_files 'C:\Q')"
 qf_expect_eq "the planted library loaded" "no" "$([ -e "$planted.loaded" ] && echo yes || echo no)"
