@@ -120,11 +120,11 @@ HANDLE CreateUnpackedFile(const Destination& destination, const char* cabinetNam
         return INVALID_HANDLE_VALUE;
     }
     text::PathBuffer path;
-    if (!path.Assign(reinterpret_cast<const char16_t*>(destination.folder))) {
+    if (!path.Assign(U(destination.folder))) {
         return INVALID_HANDLE_VALUE;
     }
     const std::size_t folderUnits = path.LengthUnits();
-    if (!text::AppendPathEntry(path, reinterpret_cast<const char16_t*>(name))) {
+    if (!text::AppendPathEntry(path, U(name))) {
         return INVALID_HANDLE_VALUE;
     }
     for (char16_t* at = path.Data() + folderUnits + 1; *at != 0; ++at) {

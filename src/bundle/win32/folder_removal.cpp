@@ -5,10 +5,6 @@
 
 namespace {
 
-const char16_t* U(const wchar_t* text) {
-    return reinterpret_cast<const char16_t*>(text);
-}
-
 // path: folder's entry name. False when it does not fit.
 bool EntryPath(text::PathBuffer& path, const wchar_t* folder, const wchar_t* name) {
     return path.Assign(U(folder)) && text::AppendPathEntry(path, U(name));

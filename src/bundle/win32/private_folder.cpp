@@ -40,8 +40,7 @@ PSECURITY_DESCRIPTOR PrivateSecurityDescriptor() {
     if (sidText == nullptr) return nullptr;
     // In the security descriptor language of Windows 2000 and later.
     text::TextBuffer<256> sddl;
-    const bool fits = sddl.Assign(u"D:P(A;OICI;FA;;;") &&
-                      sddl.Append(reinterpret_cast<const char16_t*>(sidText)) &&
+    const bool fits = sddl.Assign(u"D:P(A;OICI;FA;;;") && sddl.Append(U(sidText)) &&
                       sddl.Append(u")(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)");
     LocalFree(sidText);
     PSECURITY_DESCRIPTOR descriptor = nullptr;

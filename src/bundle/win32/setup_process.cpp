@@ -8,10 +8,6 @@ namespace {
 
 constexpr char16_t kSetupName[] = u"quillfern-setup.exe";
 
-const char16_t* U(const wchar_t* text) {
-    return reinterpret_cast<const char16_t*>(text);
-}
-
 // A command line's size in units: CreateProcessW takes at most 32767 and a
 // terminator.
 constexpr DWORD kCommandLineUnits = 32768;
@@ -21,8 +17,8 @@ bool StartAndWait(const wchar_t* setupPath, const wchar_t* folder, wchar_t* curr
                   wchar_t* commandLine, DWORD& exitCode) {
     const DWORD units = GetCurrentDirectoryW(kCommandLineUnits, currentFolder);
     if (units == 0 || units >= kCommandLineUnits) return false;
-    if (!MakeSetupCommandLine(U(GetCommandLineW()), U(currentFolder), U(setupPath),
-                              reinterpret_cast<char16_t*>(commandLine), kCommandLineUnits)) {
+    if (!MakeSetupCommandLine(U(GetCommandLineW()), U(currentFolder), U(setupPath), U(commandLine),
+                              kCommandLineUnits)) {
         return false;
     }
     // Setup shows its window as the bundle was asked to show its own.

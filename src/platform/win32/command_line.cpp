@@ -8,7 +8,7 @@
 namespace platform {
 
 const char16_t* GetCommandLineW() {
-    return reinterpret_cast<const char16_t*>(::GetCommandLineW());
+    return U(::GetCommandLineW());
 }
 char16_t** CommandLineToArgvW(const char16_t* commandLine, int* count) {
     return reinterpret_cast<char16_t**>(::CommandLineToArgvW(W(commandLine), count));

@@ -27,7 +27,7 @@ bool VisitModules(DWORD processId, ModuleVisitor visit, void* context) {
     module.dwSize = sizeof(module);
     for (BOOL more = ::Module32FirstW(modules, &module); more;
          more = ::Module32NextW(modules, &module)) {
-        visit(reinterpret_cast<const char16_t*>(module.szExePath), context);
+        visit(U(module.szExePath), context);
     }
     ::CloseHandle(modules);
     return true;

@@ -14,6 +14,13 @@ inline const wchar_t* W(const char16_t* text) {
 inline wchar_t* W(char16_t* text) {
     return reinterpret_cast<wchar_t*>(text);
 }
+// And back: a Windows text for the portable code.
+inline const char16_t* U(const wchar_t* text) {
+    return reinterpret_cast<const char16_t*>(text);
+}
+inline char16_t* U(wchar_t* text) {
+    return reinterpret_cast<char16_t*>(text);
+}
 inline HWND ToHwnd(platform::Hwnd window) {
     return reinterpret_cast<HWND>(window);
 }
