@@ -10,6 +10,7 @@
 #include "engine/emoji_font.h"
 
 #include "engine/installed_font_path.h"
+#include "platform/file_security.h"
 #include "platform/files.h"
 #include "platform/font.h"
 #include "platform/owners.h"
@@ -40,8 +41,23 @@ void InstallEmojiFont() {
 
     // Moved, not copied: a font already in the fonts folder is replaced, and
     // across volumes Windows copies then deletes.
-    platform::MoveFileExW(kFontFileName, destination.Get(),
-                          platform::kMoveFileReplaceExisting | platform::kMoveFileCopyAllowed);
+    const bool moved = platform::MoveFileExW(kFontFileName, destination.Get(),
+                                             platform::kMoveFileReplaceExisting |
+                                                 platform::kMoveFileCopyAllowed) != 0;
+
+    // A move keeps the file's owner and access list, those of the folder it
+    // came from (a Downloads folder, the bundle's private folder): the
+    // installing user's unelevated programs could then change a font that
+    // every account loads. The moved file gets the fonts folder's instead,
+    // as a file made there would: read by all, changed by the
+    // Administrators. Only a file this move put there: a file that was there
+    // already is not the step's to change. Where the volume keeps no access
+    // lists, or this user may not set them, nothing changes and the step
+    // goes on.
+    if (moved) {
+        platform::SetOwnerToAdministrators(destination.Get());
+        platform::InheritFolderAccess(destination.Get());
+    }
 
     // Usable at once, without a restart. No font-change notice is broadcast.
     platform::AddFontResourceW(destination.Get());

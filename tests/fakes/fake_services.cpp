@@ -1,9 +1,10 @@
-// Fakes of the heap, version, message box, progress, font, command line,
-// process and mutex services.
+// Fakes of the heap, version, message box, progress, font, file security,
+// command line, process and mutex services.
 #include <cstdlib>
 #include <string>
 
 #include "platform/command_line.h"
+#include "platform/file_security.h"
 #include "platform/font.h"
 #include "platform/heap.h"
 #include "platform/messages.h"
@@ -81,6 +82,16 @@ void SetProgressPosition(Hwnd bar, int position) {
     Record("progress " + std::to_string(position));
     state.progress.push_back(position);
     state.progressBars.push_back(bar);
+}
+
+Dword SetOwnerToAdministrators(const char16_t* path) {
+    Record("SetOwnerToAdministrators " + Utf8(Text(path)));
+    return Get().fileSecurityError;
+}
+
+Dword InheritFolderAccess(const char16_t* path) {
+    Record("InheritFolderAccess " + Utf8(Text(path)));
+    return Get().fileSecurityError;
 }
 
 int AddFontResourceW(const char16_t* path) {

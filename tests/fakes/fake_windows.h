@@ -187,6 +187,8 @@ struct State {
     std::uint64_t bytesTakenDuringCopy = 0;
     platform::Dword missingFileError = platform::kErrorFileNotFound;  // a lookup that finds nothing
     bool moveSucceeds = true;
+    // Nonzero: both SetNamedSecurityInfoW calls of the font step fail with it.
+    platform::Dword fileSecurityError = 0;
 
     MutexHolder installMutex = MutexHolder::Nobody;
 

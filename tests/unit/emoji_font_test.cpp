@@ -42,22 +42,29 @@ class EmojiFontTest : public ::testing::Test {
 
 // The font is loaded and recorded whatever the move did: a second install
 // finds the file already moved and still loads the font and rewrites its
-// entry. A Windows folder too long for the buffer gives a silently cut path;
-// one the query cannot give leaves the zero-filled buffer empty.
+// entry. The moved file is given the fonts folder's owner and access, so
+// that the user's unelevated programs cannot change a font every account
+// loads; where that cannot be set, the step still goes on. A Windows folder too long for the buffer
+// gives a silently cut path; one the query cannot give leaves the zero-filled buffer empty.
 TEST_F(EmojiFontTest, MovesLoadsAndRecordsWhateverTheMoveDid) {
     const std::u16string longWindows = u"C:\\" + std::u16string(250, u'w');
     struct Row {
         const char* name;
         std::u16string windowsDirectory;
         bool moveSucceeds;
+        platform::Dword fileSecurityError;
         std::u16string destination;
     };
     const Row rows[] = {
-        {"font beside the payload", u"C:\\WINDOWS", true, u"C:\\WINDOWS\\Fonts\\NotoEmoji.ttf"},
-        {"font file absent", u"C:\\WINDOWS", false, u"C:\\WINDOWS\\Fonts\\NotoEmoji.ttf"},
-        {"Windows folder cut at the capacity", longWindows, true,
+        {"font beside the payload", u"C:\\WINDOWS", true, 0, u"C:\\WINDOWS\\Fonts\\NotoEmoji.ttf"},
+        {"font file absent", u"C:\\WINDOWS", false, 0, u"C:\\WINDOWS\\Fonts\\NotoEmoji.ttf"},
+        // FAT32 keeps no access lists; a user who is no administrator may
+        // not name them as owner (1307).
+        {"its owner and access list cannot be set", u"C:\\WINDOWS", true, 1307,
+         u"C:\\WINDOWS\\Fonts\\NotoEmoji.ttf"},
+        {"Windows folder cut at the capacity", longWindows, true, 0,
          (longWindows + u"\\Fonts\\NotoEmoji.ttf").substr(0, 259)},
-        {"Windows folder query fails", u"C:\\" + std::u16string(300, u'x'), true,
+        {"Windows folder query fails", u"C:\\" + std::u16string(300, u'x'), true, 0,
          u"\\Fonts\\NotoEmoji.ttf"},
     };
     for (const Row& row : rows) {
@@ -65,14 +72,20 @@ TEST_F(EmojiFontTest, MovesLoadsAndRecordsWhateverTheMoveDid) {
         SetUp();
         Get().windowsDirectory = row.windowsDirectory;
         Get().moveSucceeds = row.moveSucceeds;
+        Get().fileSecurityError = row.fileSecurityError;
         InstallEmojiFont();
 
         const std::string destination = fake_windows::Utf8(row.destination);
-        EXPECT_EQ(Get().calls, (std::vector<std::string>{
-                                   "GetWindowsDirectoryW",
-                                   "MoveFileExW NotoEmoji.ttf -> " + destination,
-                                   "AddFontResourceW " + destination,
-                               }));
+        std::vector<std::string> calls = {"GetWindowsDirectoryW",
+                                          "MoveFileExW NotoEmoji.ttf -> " + destination};
+        // The moved file takes the fonts folder's owner and access; a file
+        // the move did not put there is left as it is.
+        if (row.moveSucceeds) {
+            calls.push_back("SetOwnerToAdministrators " + destination);
+            calls.push_back("InheritFolderAccess " + destination);
+        }
+        calls.push_back("AddFontResourceW " + destination);
+        EXPECT_EQ(Get().calls, calls);
         ASSERT_EQ(Get().moves.size(), 1u);
         EXPECT_EQ(Get().moves[0].flags, 3u);  // replace existing, copy allowed
         EXPECT_EQ(registry_model::WriteLog(),
