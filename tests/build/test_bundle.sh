@@ -11,6 +11,12 @@ source "$QF_SOURCE_DIR/scripts/lib/payload.sh"
 trap 'qf_cases_finish $?' EXIT
 
 work=$QF_BUILD_DIR/bundle-test
+# unpacked_files CABINET FOLDER: unpacks the cabinet into the folder and
+# prints its files, sorted, on one line; nothing when it cannot be read.
+unpacked_files() {
+    mkdir -p "$2" && cabextract -q -d "$2" "$1" >/dev/null 2>&1 &&
+        (cd "$2" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
+}
 rm -rf "$work"
 qf_write_payload "$work/sample" "$QF_EXE"
 mkdir -p "$work/unpacked"
@@ -26,10 +32,9 @@ python3 "$here/pe_resources.py" "$bundle" --dump 10 1 >"$work/carried.cab"
 qf_expect_eq "the resource is the cabinet" "same" "$(cmp -s "$work/carried.cab" "$cabinet" && echo same)"
 qf_expect_eq "resources" "10 1 1033 16 1 1033 24 1 1033" \
     "$(python3 "$here/pe_resources.py" "$bundle" | awk '{print $1, $2, $3}' | tr '\n' ' ' | sed 's/ $//')"
-cabextract -q -d "$work/unpacked" "$cabinet" >/dev/null 2>&1
 qf_expect_eq "unpacked files" \
     "NotoEmoji.ttf Quillfern/locales/en-GB.pak Quillfern/moxalo.dll Quillfern/moxalo.exe quillfern-setup.exe" \
-    "$(cd "$work/unpacked" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')"
+    "$(unpacked_files "$cabinet" "$work/unpacked")"
 qf_expect_eq "setup byte for byte" "same" "$(cmp -s "$work/unpacked/quillfern-setup.exe" "$QF_EXE" && echo same)"
 qf_expect_eq "font byte for byte" "same" "$(cmp -s "$work/unpacked/NotoEmoji.ttf" "$work/sample/NotoEmoji.ttf" && echo same)"
 qf_expect_eq "payload byte for byte" "same" "$(diff -r "$work/unpacked/Quillfern" "$payload" >/dev/null && echo same)"
@@ -39,7 +44,11 @@ qf_expect_eq "imports Windows XP SP3 has" "exit 0" \
 qf_case "the font is optional"
 qf_bundle_cabinet "$QF_EXE" "$payload" "" "$work/plain.cab"
 qf_expect_eq "cabinet made" 0 "$?"
-qf_expect_eq "no font in it" "0" "$(cabextract -l "$work/plain.cab" 2>/dev/null | grep -c NotoEmoji)"
+# The files the cabinet lists, as the first check names them: a cabinet
+# that cannot be read lists nothing, which must not pass for "no font".
+qf_expect_eq "setup and the payload, no font" \
+    "Quillfern/locales/en-GB.pak Quillfern/moxalo.dll Quillfern/moxalo.exe quillfern-setup.exe" \
+    "$(unpacked_files "$work/plain.cab" "$work/plain")"
 
 qf_case "the same files give the same cabinet"
 # A release is made again, and checked, from the same commit and payload.

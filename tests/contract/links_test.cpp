@@ -62,11 +62,13 @@ TEST_F(RegistryLinks, APlainKeyOpenedItselfHasNoLinkValue) {
     EXPECT_EQ(TypeOf(plain.Get(), u"v", &type), platform::kErrorSuccess);
 }
 
-// Only the last part is opened itself: a link on the way is followed.
+// Only the last part is opened itself: a link on the way is followed, so
+// the key opened is the target's own sub-key, with what it holds.
 TEST_F(RegistryLinks, ALinkOnTheWayIsFollowedEvenWhenTheLastPartIsOpenedItself) {
+    MakeKeys({u"Target\\Sub\\OnlyInTheTarget"});
     KeyHandle below;
     ASSERT_EQ(OpenItself(u"Link\\Sub", below), platform::kErrorSuccess);
-    EXPECT_EQ(EnumerateSandbox(u""), (std::vector<std::u16string>{u"Link", u"Target"}));
+    EXPECT_EQ(Enumerate(below.Get()), std::vector<std::u16string>{u"OnlyInTheTarget"});
 }
 
 TEST_F(RegistryLinks, DeletingThroughALinkDeletesTheTargetsKeys) {

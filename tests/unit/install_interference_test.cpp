@@ -425,14 +425,28 @@ const Case kCases[] = {
      },
      u"C:\\Q", Outcome::ClearingFailed, nullptr},
     // The system libraries every process loads are passed over by their
-    // path, unopened: as many as would overflow the list leave it whole.
+    // path, unopened, where Restart Manager answers for the files: as many
+    // as would overflow the list leave it whole.
     {"ReadOnlyFilesNotInUseWhileTheWindowsFolderHoldsManyRunningModules",
      [] {
          EarlierInstallation();
          Get().files[u"C:\\Q\\moxalo.exe"] = kReadOnlyFile;
          RunningModulesIn(u"C:\\Windows\\System32");
+         Get().restartManagerWorks = true;
      },
      u"C:\\Q", Outcome::Installed, nullptr},
+    // Without Restart Manager (Windows XP) a path in the Windows folder may
+    // lead into the target: the browser run through a junction there is
+    // told by its file's identity.
+    {"ReadOnlyBrowserRunningThroughAJunctionInTheWindowsFolderWithoutRestartManager",
+     [] {
+         EarlierInstallation();
+         Get().files[u"C:\\Q\\moxalo.exe"] = kReadOnlyFile;
+         Get().files[u"C:\\Windows\\Q"] = kFolderReparse;
+         Get().links[u"C:\\Windows\\Q"] = u"C:\\Q";
+         Get().heldFiles[u"C:\\Windows\\Q\\moxalo.exe"] = FileHolder::RunningImage;
+     },
+     u"C:\\Q", Outcome::ClearingFailed, nullptr},
     {"ReadOnlyFilesNotInUseWithRestartManager",
      [] {
          EarlierInstallation();

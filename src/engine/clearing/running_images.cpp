@@ -37,7 +37,7 @@ void ReadWindowsFolder(text::PathBuffer& folder) {
 // Every process loads the same system libraries: each file is kept once.
 void AddModule(const char16_t* path, void* context) {
     RunningImages& images = *static_cast<RunningImages*>(context);
-    if (IsInWindowsFolder(images, path)) return;
+    if (images.windowsFolderPassedOver && IsInWindowsFolder(images, path)) return;
     platform::FileIdentity identity;
     // A module that cannot be told apart is one the list does not hold.
     if (platform::GetFileIdentityW(path, &identity) != 0) {
@@ -52,6 +52,19 @@ void AddModule(const char16_t* path, void* context) {
     images.identities.Get()[images.count++] = identity;
 }
 
+// Lists the module files of the running programs anew, those in the
+// Windows folder passed over by their path when asked and that folder is
+// known.
+void Gather(RunningImages& images, bool passOverWindowsFolder) {
+    images.count = 0;
+    images.complete = true;
+    images.windowsFolderPassedOver = passOverWindowsFolder && !images.windowsFolder.Empty();
+    // A list that overflowed while it was gathered stays incomplete.
+    const bool listed =
+        images.identities.Get() != nullptr && platform::ForEachLoadedModule(AddModule, &images);
+    images.complete = images.complete && listed;
+}
+
 }  // namespace
 
 RunningImages::RunningImages() : identities(kMostImages * sizeof(platform::FileIdentity)) {}
@@ -61,10 +74,7 @@ bool IsRunningImage(RunningImages& images, const char16_t* path,
     if (!images.gathered) {
         images.gathered = true;
         ReadWindowsFolder(images.windowsFolder);
-        // A list that overflowed while it was gathered stays incomplete.
-        const bool listed =
-            images.identities.Get() != nullptr && platform::ForEachLoadedModule(AddModule, &images);
-        images.complete = images.complete && listed;
+        Gather(images, true);
     }
     if (Contains(images, identity)) return true;
     // Restart Manager also sees what this process cannot list; where it
@@ -78,6 +88,14 @@ bool IsRunningImage(RunningImages& images, const char16_t* path,
             return false;
         case platform::RestartManagerAnswer::CannotAnswer:
             break;
+    }
+    // Nothing answers for this file but the list, so the modules passed
+    // over by their path count too: a path in the Windows folder can lead
+    // into the target (a junction there), and only the file's identity
+    // tells. Listed once more, whole, for the rest of the look.
+    if (images.windowsFolderPassedOver) {
+        Gather(images, false);
+        if (Contains(images, identity)) return true;
     }
     return !images.complete;
 }

@@ -24,9 +24,14 @@ struct RunningImages {
     std::size_t count = 0;
     // The Windows folder, upper-cased, with its backslash: nothing inside it
     // can be a target (the guard refuses it), so its modules (the system
-    // libraries every process loads) are passed over without an open. Empty
-    // when it cannot be read: every module is opened.
+    // libraries every process loads) are passed over without an open while
+    // Restart Manager answers for the files asked about. Empty when it
+    // cannot be read: every module is opened.
     text::PathBuffer windowsFolder;
+    // Whether the list passed over the Windows folder's modules. A file that
+    // Restart Manager cannot answer for (Windows XP) has the list gathered
+    // again with them.
+    bool windowsFolderPassedOver = false;
     bool gathered = false;
     // False when a program or one of its modules could not be listed, or
     // they held more images than fit.
@@ -37,7 +42,8 @@ struct RunningImages {
 // image or a loaded library: one of the gathered module files, or a file
 // that Restart Manager names a user of (it also sees the 64-bit programs
 // that a 32-bit process cannot list). Where Restart Manager cannot answer
-// (Windows XP), every file counts as running while the list is not whole.
+// (Windows XP), the modules in the Windows folder are compared too, and
+// every file counts as running while the list is not whole.
 // Ask only once no handle of this process is open on it, or Restart Manager
 // names this process too.
 bool IsRunningImage(RunningImages& images, const char16_t* path,
