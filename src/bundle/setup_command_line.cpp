@@ -28,8 +28,9 @@ bool MakeSetupCommandLine(const char16_t* bundleCommandLine, const char16_t* cur
     // 64 KiB each: the main thread's stack holds them.
     LongText value;
     LongText folder;
-    // Until setup has a target: neither a "--path=" with a text after it
-    // nor a "--system-level", which sets the default target, came before.
+    // Until setup has a target: no argument of eight units or more holding
+    // "--path=" came before, nor one holding "--system-level", which sets
+    // the default target.
     bool targetOpen = true;
     for (const char16_t* at = SkipProgramName(bundleCommandLine); *at != 0;) {
         at = ReadArgument(at, value);
