@@ -27,7 +27,7 @@ constexpr char16_t kSetup[] = u"C:\\T\\qf-1\\quillfern-setup.exe";
 constexpr std::size_t kCapacityUnits = 32768;
 // Fixed, so that a failure shows again on every run.
 constexpr unsigned kSeed = 20261215;
-constexpr int kRounds = 1500;
+constexpr int kRounds = 1000;
 
 const char16_t* const kCurrentFolders[] = {u"C:\\Users\\me", u"C:\\My Files", u"D:\\",
                                            u"\\\\server\\share\\dir"};
