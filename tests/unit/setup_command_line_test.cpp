@@ -1,6 +1,7 @@
 // The bundle starts setup in a private folder with the user's arguments: each
-// passes as typed, except that a relative "--path=" folder is made absolute
-// against the user's current folder, which setup no longer runs in.
+// is written anew, quoted only where CommandLineToArgvW needs it, and a
+// relative "--path=" folder is made absolute against the user's current
+// folder, which setup no longer runs in.
 #include <ostream>
 #include <string>
 
@@ -30,8 +31,8 @@ const Case kCases[] = {
      u"C:\\Users\\me",
      u" --silent --system-level --install_emoji --shortcuts --ungoogled --classic_theme "
      u"--no_registry_writes"},
-    {"UnknownSwitchesAndSpacingPassAsTyped", u"b.exe  --what\t\"a b\"  x\\\"y ", u"C:\\Users\\me",
-     u"  --what\t\"a b\"  x\\\"y "},
+    {"UnknownSwitchesPassQuotedWhereNeeded", u"b.exe  --what\t\"a b\"  x\\\"y ", u"C:\\Users\\me",
+     u" --what \"a b\" \"x\\\"y\""},
     {"RelativeFolder", u"b.exe --path=Apps", u"C:\\Users\\me", u" --path=C:\\Users\\me\\Apps"},
     {"RelativeFolderWithOtherSwitches", u"b.exe --silent --path=Apps --shortcuts", u"C:\\Users\\me",
      u" --silent --path=C:\\Users\\me\\Apps --shortcuts"},
@@ -67,7 +68,8 @@ const Case kCases[] = {
     {"AbsoluteFolderAsTyped", u"b.exe --path=C:\\x", u"D:\\y", u" --path=C:\\x"},
     {"AbsoluteFolderWithForwardSlashesAsTyped", u"b.exe --path=C:/x/y", u"D:\\y",
      u" --path=C:/x/y"},
-    {"AbsoluteQuotedFolderAsTyped", u"b.exe --path=\"C:\\A B\"", u"D:\\y", u" --path=\"C:\\A B\""},
+    {"AbsoluteQuotedFolderUnchanged", u"b.exe --path=\"C:\\A B\"", u"D:\\y",
+     u" \"--path=C:\\A B\""},
     {"ShareAsTyped", u"b.exe --path=\\\\server\\share\\x", u"D:\\y",
      u" --path=\\\\server\\share\\x"},
     {"VerbatimPathAsTyped", u"b.exe --path=\\\\?\\C:\\x", u"D:\\y", u" --path=\\\\?\\C:\\x"},
@@ -76,6 +78,14 @@ const Case kCases[] = {
      u" --path=C:\\u\\a --path=b"},
     {"AnAbsoluteFirstPathLeavesTheLaterOnes", u"b.exe --path=C:\\a --path=b", u"C:\\u",
      u" --path=C:\\a --path=b"},
+    // "--system-level" gives setup its default target: no later "--path=" counts.
+    {"SystemLevelBeforeLeavesThePath", u"b.exe --system-level --path=a", u"C:\\u",
+     u" --system-level --path=a"},
+    {"SystemLevelInTheSameArgumentComesAfter", u"b.exe --path=a--system-level", u"C:\\u",
+     u" --path=C:\\u\\a--system-level"},
+    // A quote in the folder stays in it rather than ending the argument.
+    {"QuoteInTheFolder", u"b.exe --path=a\\\"b --silent", u"C:\\u",
+     u" \"--path=C:\\u\\a\\\"b\" --silent"},
     // An empty "--path=" names no target for setup: the next one does.
     {"EmptyPathIsSkippedAsSetupSkipsIt", u"b.exe --path= --path=b", u"C:\\u",
      u" --path= --path=C:\\u\\b"},
