@@ -13,22 +13,22 @@ set -euo pipefail
 table=$1
 shift
 imports=$("$(dirname "${BASH_SOURCE[0]}")/pe_imports.sh") || exit 2
-awk -v also="$*" '
-    # The table: "versions", "known" and "forward" lines.
-    FNR == NR {
-        if ($1 == "versions") for (i = 2; i <= NF; i++) versions[++versionCount] = $i
-        if ($1 == "known") for (i = 3; i <= NF; i++) known[$2, $i] = 1
-        if ($1 == "known") knownCount++
-        if ($1 == "forward") {
-            target[$2] = $3
-            for (i = 4; i <= NF; i++) forwardedOn[$2, $i] = 1
+awk -v table="$table" -v also="$*" '
+    # The table first, whole: "versions", "known" and "forward" lines.
+    BEGIN {
+        while ((getline line < table) > 0) {
+            n = split(line, f, " ")
+            if (f[1] == "versions") for (i = 2; i <= n; i++) versions[++versionCount] = f[i]
+            if (f[1] == "known") { knownCount++; for (i = 3; i <= n; i++) known[f[2], f[i]] = 1 }
+            if (f[1] == "forward") { target[f[2]] = f[3]; for (i = 4; i <= n; i++) forwardedOn[f[2], f[i]] = 1 }
         }
-        next
-    }
-    FNR == 1 {
-        if (versionCount == 0 || knownCount == 0) { print "known_dlls: the table names no version or no known DLL" > "/dev/stderr"; exit 3 }
-        split(also, extra, " ")
-        for (i in extra) for (v = 1; v <= versionCount; v++) known[extra[i], versions[v]] = 1
+        if (versionCount == 0 || knownCount == 0) {
+            print "known_dlls: the table " table " names no version or no known DLL" > "/dev/stderr"
+            failed = 3
+            exit 3
+        }
+        n = split(also, extra, " ")
+        for (i = 1; i <= n; i++) for (v = 1; v <= versionCount; v++) known[extra[i], versions[v]] = 1
     }
     {
         split($0, parts, "!")
@@ -39,8 +39,11 @@ awk -v also="$*" '
         if (!($0 in target)) next
         missing = ""
         for (v = 1; v <= versionCount; v++)
-            if (((($0, versions[v]) in forwardedOn)) && !((target[$0], versions[v]) in known)) missing = missing " " versions[v]
+            if ((($0, versions[v]) in forwardedOn) && !((target[$0], versions[v]) in known)) missing = missing " " versions[v]
         if (missing != "") { print $0 ": forwarded to " target[$0] " on" missing; objections++ }
     }
-    END { if (objections > 0) exit 1 }
-' "$table" - <<<"$imports"
+    END {
+        if (failed) exit failed
+        if (objections > 0) exit 1
+    }
+' <<<"$imports"

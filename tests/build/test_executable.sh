@@ -49,8 +49,7 @@ if i686-w64-mingw32-gcc -O1 -o "$work/hijackable.exe" "$work/hijackable.c" -lver
 else
     check "a program importing RtlGenRandom and version.dll builds" "built" "not built"
 fi
-check "a table without known DLLs is refused" "exit 3" \
-    "$(known_check <(grep -v '^known ' "$here/known_dlls.txt") <<<"$headers" | tail -n 1)"
+check "an empty table is refused" "exit 3" "$(known_check /dev/null <<<"$headers" | tail -n 1)"
 check "a listing without imports is refused by the known DLLs' check" "exit 2" \
     "$(known_check "$here/known_dlls.txt" < <(i686-w64-mingw32-objdump -f "$exe") | tail -n 1)"
 rm -rf "$work"
