@@ -28,8 +28,8 @@ struct LibraryEntry {
     Loading loading;
 };
 
-constexpr Dword kXp = 0x0501;
 constexpr Dword kWindows2000 = 0x0500;
+constexpr Dword kXp = 0x0501;
 constexpr Dword kVista = 0x0600;
 constexpr Dword kWindows7 = 0x0601;
 
@@ -42,10 +42,12 @@ constexpr Dword kWindows7 = 0x0601;
 // lead to on the versions that have them (sspicli, profapi) and those that
 // the program's own calls make the system load (apphelp, userenv, clbcatq,
 // propsys). NSIS 3 and Inno Setup 5.5.9 and later load such a list by full
-// path in the same way. Who loads each, as Microsoft documents the libraries
-// and those reports describe them, is on its line; a library that is a known
-// one on some version (version on XP, clbcatq from Vista on) costs nothing
-// there, as the loader takes the known copy.
+// path in the same way. Who loads each is on its line, as Microsoft
+// documents the libraries and those reports describe them (not traced on
+// each version: a load this list misses is still looked for beside the
+// program there). A library that is a known one on some version (version on
+// XP, clbcatq from Vista on) costs nothing there: the loader takes the known
+// copy.
 constexpr LibraryEntry kLibraries[] = {
     {SystemLibrary::Kernel32, u"kernel32.dll", kWindows2000, Loading::AlreadyLoaded},
     {SystemLibrary::Ntdll, u"ntdll.dll", kWindows2000, Loading::AlreadyLoaded},
