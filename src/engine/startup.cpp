@@ -5,8 +5,8 @@
 #include "engine/setup_messages.h"
 #include "platform/command_line.h"
 #include "platform/owners.h"
-#include "platform/process.h"
 #include "platform/product_texts.h"
+#include "platform/system_libraries.h"
 #include "ui/setup_window.h"
 
 namespace {

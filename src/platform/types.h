@@ -48,6 +48,7 @@ constexpr Long kErrorInvalidParameter = 87;
 constexpr Long kErrorDiskFull = 112;
 constexpr Long kErrorDirNotEmpty = 145;
 constexpr Long kErrorInvalidName = 123;
+constexpr Long kErrorProcNotFound = 127;
 constexpr Long kErrorFilenameExcedRange = 206;
 constexpr Long kErrorMoreData = 234;
 constexpr Long kErrorNoMoreItems = 259;
@@ -135,6 +136,8 @@ constexpr Dword kHeapZeroMemory = 8;
 // Loading a library by its full path: its own imports are looked for in its
 // folder first.
 constexpr Dword kLoadWithAlteredSearchPath = 8;
+// The search of every later load by name: the system folder alone.
+constexpr Dword kLoadLibrarySearchSystem32 = 0x800;
 
 // The setup window and its controls: window and control styles, the check
 // states of a button (BM_GETCHECK, BM_SETCHECK) and its click notification.

@@ -40,6 +40,8 @@ qf_expect_eq "font byte for byte" "same" "$(cmp -s "$work/unpacked/NotoEmoji.ttf
 qf_expect_eq "payload byte for byte" "same" "$(diff -r "$work/unpacked/Quillfern" "$payload" >/dev/null && echo same)"
 qf_expect_eq "imports Windows XP SP3 has" "exit 0" \
     "$(i686-w64-mingw32-objdump -p "$bundle" | "$here/xp_imports.sh" "$here/xp_sp3_imports.txt" 2>&1; echo "exit $?")"
+qf_expect_eq "imports from known DLLs only" "exit 0" \
+    "$(i686-w64-mingw32-objdump -p "$bundle" | "$here/known_dlls.sh" "$here/known_dlls.txt" 2>&1; echo "exit $?")"
 
 qf_case "the font is optional"
 qf_bundle_cabinet "$QF_EXE" "$payload" "" "$work/plain.cab"

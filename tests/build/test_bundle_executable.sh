@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The built bundle stub (the bundle without its cabinet) as Windows XP and
 # later load it: a 32-bit GUI program for subsystem 5.01, no MinGW DLL, only
-# functions that Windows XP SP3 exports, cabinet.dll looked up rather than
+# functions that Windows XP SP3 exports, only from DLLs that no Windows looks
+# for beside it (RtlGenRandom looked up), cabinet.dll looked up rather than
 # imported (it is loaded by its full path in the system folder), and the
 # version information and a manifest that asks for the user's highest rights
 # as its only resources.
@@ -14,6 +15,9 @@ check_xp_program
 # The allow-list check itself is shown able to refuse by test_executable.sh.
 check "imports missing from Windows XP SP3" "exit 0" \
     "$("$here/xp_imports.sh" "$here/xp_sp3_imports.txt" <<<"$headers" 2>&1; echo "exit $?")"
+# RtlGenRandom among them would be searched for beside the bundle as
+# cryptbase.dll on Windows 7 and later.
+check_known_dlls
 dlls=$(awk '/DLL Name:/ {print tolower($3)}' <<<"$headers" | LC_ALL=C sort -u | tr '\n' ' ')
 check "system DLLs only, cabinet.dll not among them" "advapi32.dll kernel32.dll msvcrt.dll user32.dll " "$dlls"
 check "cabinet.dll named for the loader" "yes" \

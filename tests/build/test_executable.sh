@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The built quillfern-setup.exe as Windows XP and later load it: a 32-bit GUI
 # program for subsystem 5.01, no MinGW DLL, only functions that Windows XP SP3
-# exports, at most 64 KiB, and the version information and the manifest as its
-# only resources.
+# exports, only from DLLs that no Windows looks for beside it, at most 64 KiB,
+# and the version information and the manifest as its only resources.
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 exe=$QF_EXE
@@ -32,6 +32,26 @@ fi
 check "an empty allow-list is refused" "exit 3" "$(xp_check /dev/null <<<"$headers" | tail -n 1)"
 check "a listing without imports is refused" "exit 2" \
     "$(xp_check "$allow_list" < <(i686-w64-mingw32-objdump -f "$exe") | tail -n 1)"
+
+# Imports only from known DLLs, and none forwarded to a DLL that is not one.
+# The check must refuse RtlGenRandom imported (Windows 7 and later forward it
+# to cryptbase.dll) and an import from version.dll (known on XP only), as
+# well as an empty table and a listing without imports.
+check_known_dlls
+known_check() { "$here/known_dlls.sh" "$@" 2>&1; echo "exit $?"; }
+printf '%s\n' '#include <windows.h>' '#include <ntsecapi.h>' \
+    'int main(void) { char b[4]; return RtlGenRandom(b, 4) + (int)GetFileVersionInfoSizeW(L"x", 0); }' \
+    >"$work/hijackable.c"
+if i686-w64-mingw32-gcc -O1 -o "$work/hijackable.exe" "$work/hijackable.c" -lversion; then
+    check "RtlGenRandom imported and a version.dll import are refused" \
+        $'advapi32.dll!SystemFunction036: forwarded to cryptbase.dll on 7 8 8.1 10\nversion.dll!GetFileVersionInfoSizeW: version.dll is not known on vista 7 8 8.1 10\nexit 1' \
+        "$(known_check "$here/known_dlls.txt" < <(i686-w64-mingw32-objdump -p "$work/hijackable.exe") | grep -e SystemFunction036 -e version.dll -e '^exit')"
+else
+    check "a program importing RtlGenRandom and version.dll builds" "built" "not built"
+fi
+check "an empty table is refused" "exit 3" "$(known_check /dev/null <<<"$headers" | tail -n 1)"
+check "a listing without imports is refused by the known DLLs' check" "exit 2" \
+    "$(known_check "$here/known_dlls.txt" < <(i686-w64-mingw32-objdump -f "$exe") | tail -n 1)"
 rm -rf "$work"
 dlls=$(awk '/DLL Name:/ {print tolower($3)}' <<<"$headers" | LC_ALL=C sort -u | tr '\n' ' ')
 check "system DLLs only" "advapi32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll shell32.dll user32.dll " "$dlls"

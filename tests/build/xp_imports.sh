@@ -11,20 +11,7 @@ if [ -z "$allowed" ]; then
     echo "xp_imports: the allow-list $1 is empty" >&2
     exit 3
 fi
-# Import lines are "<blanks or tabs>vma<blanks or tabs>hint<blanks or tabs>name"
-# below a "DLL Name:" line; binutils separates the fields with tabs or blanks
-# depending on its version, so any run of either counts. An empty line ends a
-# DLL's list (the import directory's own rows, which look alike, follow one),
-# and so does a line that starts in the first column.
-imports=$(awk '
-    /^[^ \t]/ || /^[ \t]*$/ { dll = "" }
-    /^[ \t]+DLL Name:/ { dll = tolower($NF); next }
-    dll != "" && /^[ \t]+[0-9a-fA-F]+[ \t]+[0-9]+[ \t]+[^ \t]/ { print dll "!" $3 }
-' | LC_ALL=C sort -u)
-if [ -z "$imports" ]; then
-    echo "xp_imports: no import found in the listing" >&2
-    exit 2
-fi
+imports=$("$(dirname "${BASH_SOURCE[0]}")/pe_imports.sh") || exit 2
 unknown=$(LC_ALL=C comm -23 <(echo "$imports") <(echo "$allowed"))
 [ -z "$unknown" ] && exit 0
 echo "$unknown"

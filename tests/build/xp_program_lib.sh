@@ -1,6 +1,6 @@
 # The checks that every program of the product passes as Windows XP and
 # later load it. Source it with exe set to the program; then check_xp_program,
-# the program's own checks with check, and finish_checks.
+# check_known_dlls, the program's own checks with check, and finish_checks.
 
 passed=0
 failed=0
@@ -18,6 +18,17 @@ check_xp_program() {
     check "GUI subsystem" "00000002" "$(field Subsystem)"
     check "subsystem major version" "5" "$(field MajorSubsystemVersion)"
     check "subsystem minor version" "1" "$(field MinorSubsystemVersion)"
+}
+
+# check_known_dlls [DLL...]: every import from a DLL that Windows never looks
+# for in the program's folder, and none that is forwarded to one it would
+# (known_dlls.txt); the DLLs named count as known for this program.
+# test_executable.sh shows the check able to refuse.
+check_known_dlls() {
+    local lib
+    lib=$(dirname "${BASH_SOURCE[0]}")
+    check "imports only from known DLLs, none forwarded to another" "exit 0" \
+        "$("$lib/known_dlls.sh" "$lib/known_dlls.txt" "$@" <<<"$headers" 2>&1; echo "exit $?")"
 }
 
 finish_checks() {

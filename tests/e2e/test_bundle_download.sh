@@ -4,8 +4,9 @@
 # nothing else, it installs as setup itself does, passes setup's exit codes
 # on, makes a relative --path= absolute against that folder, and leaves
 # nothing behind: no private folder, nothing changed outside what setup
-# installs. A library planted beside it is not loaded; a folder of its
-# would-be name made beforehand is never taken.
+# installs. Libraries planted beside it, or beside setup started from its own
+# folder, are not loaded; a folder of its would-be name made beforehand is
+# never taken.
 here=$(dirname "${BASH_SOURCE[0]}")
 source "$here/lib.sh"
 source "$here/window_lib.sh"
@@ -114,21 +115,75 @@ qf_press_ok_expecting_success
 qf_expect_eq "installed files" "$payload_files" "$(qf_files 'C:\Q')"
 qf_expect_eq "no private folder left" "" "$(private_folders)"
 
-qf_case "a library planted beside the bundle is not loaded"
-qf_reset_all
-planted="$downloads_dir/cabinet.dll"
-cp "$QF_PLANTED_LIBRARY" "$planted"
-# Windows takes a library that is not a known one from the program's folder
-# first; Wine prefers its own copy unless told otherwise, so it is told to
-# prefer the native one, as Windows does.
+# --- libraries planted beside the programs ----------------------------------
+# Under every name that the start-up loads by its full path where Windows
+# cannot restrict the search (src/platform/system_libraries.cpp), cabinet.dll
+# (the bundle's) and cryptbase.dll (what advapi32 forwards RtlGenRandom to),
+# a library that leaves a mark when loaded. Windows takes a library that is
+# not a known one from the program's folder first; Wine prefers its own copy
+# unless told otherwise, so it is told to prefer native ones for these names,
+# as Windows does. All names in one run: a Wine start costs seconds.
+planted_names=$(sed -n 's/.*u"\([a-z0-9]*\.dll\)".*Loading::AtStartUp.*/\1/p' \
+    "$QF_SOURCE_DIR/src/platform/system_libraries.cpp" | LC_ALL=C sort -u)
+planted_names=$(printf '%s\ncabinet.dll\ncryptbase.dll\n' "$planted_names" | LC_ALL=C sort -u)
+# plant_libraries DIR: the library under each name in DIR, and Wine told to
+# prefer them (WINEDLLOVERRIDES, for the programs started until
+# unplant_libraries).
 overrides=$WINEDLLOVERRIDES
-export WINEDLLOVERRIDES="$overrides;cabinet=n,b"
-run_bundle --silent '--path=C:\Q'
-export WINEDLLOVERRIDES=$overrides
+plant_libraries() {
+    local name preferred=""
+    for name in $planted_names; do
+        cp "$QF_PLANTED_LIBRARY" "$1/$name"
+        preferred="$preferred;${name%.dll}=n,b"
+    done
+    export WINEDLLOVERRIDES="$overrides$preferred"
+}
+unplant_libraries() {
+    local name
+    export WINEDLLOVERRIDES=$overrides
+    for name in $planted_names; do rm -f "$1/$name" "$1/$name.loaded"; done
+}
+# loaded_libraries DIR: the planted libraries that were loaded, by name;
+# "not planted: NAME" for one that is missing, so that a planting that failed
+# never passes as "none loaded".
+loaded_libraries() {
+    local name
+    for name in $planted_names; do
+        [ -e "$1/$name" ] || echo "not planted: $name"
+        [ -e "$1/$name.loaded" ] && echo "$name"
+    done
+}
+
+qf_case "libraries planted beside the bundle are not loaded"
+qf_expect_contains "the start-up's names read" "uxtheme.dll" "$planted_names"
+qf_reset_all
+plant_libraries "$downloads_dir"
+run_bundle --silent '--path=C:\Q' --shortcuts
+unplanted=$(loaded_libraries "$downloads_dir")
+unplant_libraries "$downloads_dir"
 qf_expect_eq "exit code" 1 "$QF_EXIT"
 qf_expect_eq "installed files" "$payload_files" "$(qf_files 'C:\Q')"
-qf_expect_eq "the planted library loaded" "no" "$([ -e "$planted.loaded" ] && echo yes || echo no)"
-rm -f "$planted" "$planted.loaded"
+qf_expect_eq "planted libraries loaded" "" "$unplanted"
+
+# Setup started from its own download folder, beside its payload, showing its
+# window (themed controls, a message box) and saving shortcuts.
+qf_case "libraries planted beside setup are not loaded"
+qf_reset_all
+setup_dir=$(qf_unix_path "$QF_SETUP_DIR")
+plant_libraries "$setup_dir"
+qf_start_setup
+if qf_window_read --wait 30; then
+    qf_type_path 'C:\Q'
+    qf_click 1003
+    qf_press_ok_expecting_success
+else
+    qf_fail "the window did not open"
+    qf_wait_setup
+fi
+unplanted=$(loaded_libraries "$setup_dir")
+unplant_libraries "$setup_dir"
+qf_expect_eq "installed files" "$payload_files" "$(qf_files 'C:\Q')"
+qf_expect_eq "planted libraries loaded" "" "$unplanted"
 
 # The bundle's names are random: a separate program makes its folder with
 # names the test chooses (no probe carries the bundle's code; one Wine start).

@@ -9,7 +9,6 @@
 #include "platform/heap.h"
 #include "platform/messages.h"
 #include "platform/mutex.h"
-#include "platform/process.h"
 #include "platform/system_libraries.h"
 #include "platform/version.h"
 #include "fakes/fake_registry.h"
@@ -119,10 +118,6 @@ char16_t** CommandLineToArgvW(const char16_t*, int* count) {
     return pointers.data();
 }
 
-void RestrictDllSearchPath() {
-    Get().dllSearchRestricted = true;
-}
-
 // The libraries: what setup loads is recorded, and a library loads when it is
 // a file (by its path, or by a bare name in the current folder first, then
 // the system folder, the search that a planted library wins).
@@ -155,6 +150,17 @@ void* GetProcAddress(void* module, const char* name) {
 Dword GetSystemDirectoryW(char16_t* buffer, Dword bufferUnits) {
     Record("GetSystemDirectoryW");
     return CopyOut(Get().systemDirectory, buffer, bufferUnits);
+}
+
+bool SetDefaultDllDirectories(Dword directoryFlags) {
+    Record("SetDefaultDllDirectories " + std::to_string(directoryFlags));
+    if (!Get().hasSetDefaultDllDirectories) SetLastError(kErrorProcNotFound);
+    return Get().hasSetDefaultDllDirectories;
+}
+
+bool SetDllDirectoryW(const char16_t* path) {
+    Record("SetDllDirectoryW [" + Utf8(Text(path)) + "]");
+    return true;
 }
 
 }  // namespace platform

@@ -97,6 +97,9 @@ struct State {
     platform::Dword minorVersion = 1;
     platform::Dword buildNumber = 7601;
     platform::Dword processMajorVersion = 6;
+    // kernel32 has SetDefaultDllDirectories: Windows 8 and later, Vista and
+    // 7 with its update; false for Windows XP, or Vista and 7 without it.
+    bool hasSetDefaultDllDirectories = true;
 
     // Paths that exist, with their attributes (case-insensitive).
     std::map<std::u16string, platform::Dword, CaseInsensitiveLess> files;
@@ -228,7 +231,6 @@ struct State {
     int liveLinkObjects = 0;     // shell link and persist-file objects not yet released
     long allocations = 0;
     long liveBlocks = 0;
-    bool dllSearchRestricted = false;
     platform::Dword lastError = 0;  // the thread's last-error code, as the fakes set it
 };
 

@@ -127,7 +127,9 @@ TEST_P(StartupTest, EndsWithExitCodeAndMessages) {
 
     EXPECT_EQ(c.exitCode, RunStartup(instance));
 
-    EXPECT_TRUE(Get().dllSearchRestricted);
+    // Before anything else: nothing has been loaded by name yet.
+    ASSERT_FALSE(Get().calls.empty());
+    EXPECT_EQ("SetDefaultDllDirectories 2048", Get().calls[0]);
     EXPECT_EQ(c.windowRuns ? 1 : 0, FakeSetupWindow::Get().runs);
     if (c.windowRuns) {
         EXPECT_EQ(instance, FakeSetupWindow::Get().instance);

@@ -111,6 +111,15 @@ const Case kCases[] = {
      SystemLibrary::Kernel32,
      {"GetVersion", "GetModuleHandleW kernel32.dll"},
      true},
+    // Imported by every program of the product: loaded before it runs.
+    {"Advapi32OnWindows7",
+     6,
+     1,
+     u"C:\\Windows\\system32",
+     false,
+     SystemLibrary::Advapi32,
+     {"GetVersion", "GetModuleHandleW advapi32.dll"},
+     true},
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -149,6 +158,121 @@ TEST(SystemFunctionTest, AskedOfTheLoadedLibraryOnly) {
     EXPECT_EQ((std::vector<std::string>{"GetVersion", "GetModuleHandleW kernel32.dll",
                                         "GetProcAddress SetDllDirectoryW"}),
               Get().calls);
+
+    // RtlGenRandom from the advapi32 that is already loaded: never an import
+    // that Windows 7 forwards to a cryptbase.dll searched for beside the
+    // bundle.
+    fake_windows::Reset();
+    EXPECT_NE(nullptr, platform::GetSystemFunction(SystemLibrary::Advapi32, "SystemFunction036"));
+    EXPECT_EQ((std::vector<std::string>{"GetVersion", "GetModuleHandleW advapi32.dll",
+                                        "GetProcAddress SystemFunction036"}),
+              Get().calls);
 }
+
+// The start-up's choice: the system folder alone where Windows can be told
+// so; elsewhere the current folder out of the search and, by their full
+// paths, the libraries that the system's own libraries would look for by
+// name beside the program (a planted one lies there, in the current folder).
+struct StartUpCase {
+    const char* name;
+    platform::Dword majorVersion;
+    platform::Dword minorVersion;
+    bool hasSetDefaultDllDirectories;
+    const char16_t* systemDirectory;  // empty: GetSystemDirectoryW fails
+    std::vector<std::string> calls;   // the search and the loads, in order
+};
+
+const StartUpCase kStartUpCases[] = {
+    {"Windows10", 10, 0, true, u"C:\\Windows\\system32", {"SetDefaultDllDirectories 2048"}},
+    {"Windows7WithTheUpdate",
+     6,
+     1,
+     true,
+     u"C:\\Windows\\system32",
+     {"SetDefaultDllDirectories 2048"}},
+    {"WindowsXp",
+     5,
+     1,
+     false,
+     u"C:\\WINDOWS\\system32",
+     {"SetDefaultDllDirectories 2048", "SetDllDirectoryW []",
+      "LoadLibraryExW C:\\WINDOWS\\system32\\uxtheme.dll 8",
+      "LoadLibraryExW C:\\WINDOWS\\system32\\version.dll 8",
+      "LoadLibraryExW C:\\WINDOWS\\system32\\apphelp.dll 8",
+      "LoadLibraryExW C:\\WINDOWS\\system32\\ntmarta.dll 8",
+      "LoadLibraryExW C:\\WINDOWS\\system32\\secur32.dll 8",
+      "LoadLibraryExW C:\\WINDOWS\\system32\\userenv.dll 8",
+      "LoadLibraryExW C:\\WINDOWS\\system32\\clbcatq.dll 8",
+      "LoadLibraryExW C:\\WINDOWS\\system32\\msi.dll 8"}},
+    {"VistaWithoutTheUpdate",
+     6,
+     0,
+     false,
+     u"C:\\Windows\\system32",
+     {"SetDefaultDllDirectories 2048", "SetDllDirectoryW []",
+      "LoadLibraryExW C:\\Windows\\system32\\uxtheme.dll 8",
+      "LoadLibraryExW C:\\Windows\\system32\\dwmapi.dll 8",
+      "LoadLibraryExW C:\\Windows\\system32\\version.dll 8",
+      "LoadLibraryExW C:\\Windows\\system32\\apphelp.dll 8",
+      "LoadLibraryExW C:\\Windows\\system32\\ntmarta.dll 8",
+      "LoadLibraryExW C:\\Windows\\system32\\secur32.dll 8",
+      "LoadLibraryExW C:\\Windows\\system32\\userenv.dll 8",
+      "LoadLibraryExW C:\\Windows\\system32\\clbcatq.dll 8",
+      "LoadLibraryExW C:\\Windows\\system32\\propsys.dll 8",
+      "LoadLibraryExW C:\\Windows\\system32\\msi.dll 8"}},
+    {"Windows7WithoutTheUpdate",
+     6,
+     1,
+     false,
+     u"C:\\Windows\\system32",
+     {"SetDefaultDllDirectories 2048", "SetDllDirectoryW []",
+      "LoadLibraryExW C:\\Windows\\system32\\uxtheme.dll 8",
+      "LoadLibraryExW C:\\Windows\\system32\\dwmapi.dll 8",
+      "LoadLibraryExW C:\\Windows\\system32\\version.dll 8",
+      "LoadLibraryExW C:\\Windows\\system32\\apphelp.dll 8",
+      "LoadLibraryExW C:\\Windows\\system32\\ntmarta.dll 8",
+      "LoadLibraryExW C:\\Windows\\system32\\secur32.dll 8",
+      "LoadLibraryExW C:\\Windows\\system32\\sspicli.dll 8",
+      "LoadLibraryExW C:\\Windows\\system32\\cryptbase.dll 8",
+      "LoadLibraryExW C:\\Windows\\system32\\cryptsp.dll 8",
+      "LoadLibraryExW C:\\Windows\\system32\\userenv.dll 8",
+      "LoadLibraryExW C:\\Windows\\system32\\profapi.dll 8",
+      "LoadLibraryExW C:\\Windows\\system32\\clbcatq.dll 8",
+      "LoadLibraryExW C:\\Windows\\system32\\propsys.dll 8",
+      "LoadLibraryExW C:\\Windows\\system32\\msi.dll 8"}},
+    // No system folder: no guess at one, and nothing by a bare name.
+    {"WindowsXpWithoutASystemFolder",
+     5,
+     1,
+     false,
+     u"",
+     {"SetDefaultDllDirectories 2048", "SetDllDirectoryW []"}},
+};
+
+void PrintTo(const StartUpCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RestrictDllSearchPathTest : public ::testing::TestWithParam<StartUpCase> {};
+
+TEST_P(RestrictDllSearchPathTest, SystemFolderOnly) {
+    const StartUpCase& c = GetParam();
+    fake_windows::Reset();
+    Get().majorVersion = c.majorVersion;
+    Get().minorVersion = c.minorVersion;
+    Get().hasSetDefaultDllDirectories = c.hasSetDefaultDllDirectories;
+    Get().systemDirectory = c.systemDirectory;
+
+    platform::RestrictDllSearchPath();
+
+    std::vector<std::string> calls;
+    for (const std::string& call : Get().calls) {
+        if (call.rfind("Set", 0) == 0 || call.rfind("LoadLibrary", 0) == 0) calls.push_back(call);
+    }
+    EXPECT_EQ(c.calls, calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, RestrictDllSearchPathTest, ::testing::ValuesIn(kStartUpCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include "bundle/win32/private_folder.h"
 #include "bundle/win32/setup_process.h"
 #include "engine/setup_messages.h"
-#include "platform/process.h"
 #include "platform/product_texts.h"
+#include "platform/system_libraries.h"
 
 namespace {
 

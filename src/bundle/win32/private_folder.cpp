@@ -4,6 +4,7 @@
 #include <ntsecapi.h>
 
 #include "platform/text_buffer.h"
+#include "platform/win32/system_function.h"
 #include "platform/win32/win32_text.h"
 
 namespace {
@@ -56,7 +57,13 @@ PSECURITY_DESCRIPTOR PrivateSecurityDescriptor() {
 // on every Windows since XP).
 bool AppendRandomName(wchar_t (&folder)[MAX_PATH], int temporaryUnits) {
     BYTE random[kRandomBytes];
-    if (!RtlGenRandom(random, sizeof(random))) return false;
+    // Looked up, not imported: from Windows 7 on advapi32 forwards it to
+    // cryptbase.dll, which is not a known DLL, so an import would have the
+    // loader look for cryptbase.dll beside the bundle before its first
+    // instruction.
+    auto genRandom = platform::SystemFunction<decltype(&RtlGenRandom)>(
+        platform::SystemLibrary::Advapi32, "SystemFunction036");
+    if (genRandom == nullptr || !genRandom(random, sizeof(random))) return false;
     // "qf-", the digits and the terminator.
     if (temporaryUnits + 3 + 2 * kRandomBytes + 1 > MAX_PATH) return false;
     wchar_t* at = folder + temporaryUnits;

@@ -33,6 +33,7 @@ static_assert(kErrorInvalidParameter == ERROR_INVALID_PARAMETER);
 static_assert(kErrorDiskFull == ERROR_DISK_FULL);
 static_assert(kErrorDirNotEmpty == ERROR_DIR_NOT_EMPTY);
 static_assert(kErrorInvalidName == ERROR_INVALID_NAME);
+static_assert(kErrorProcNotFound == ERROR_PROC_NOT_FOUND);
 static_assert(kErrorFilenameExcedRange == ERROR_FILENAME_EXCED_RANGE);
 static_assert(kErrorMoreData == ERROR_MORE_DATA);
 static_assert(kErrorNoMoreItems == ERROR_NO_MORE_ITEMS);
@@ -105,6 +106,7 @@ static_assert(kHeapZeroMemory == HEAP_ZERO_MEMORY);
 
 // Loading a library.
 static_assert(kLoadWithAlteredSearchPath == LOAD_WITH_ALTERED_SEARCH_PATH);
+static_assert(kLoadLibrarySearchSystem32 == LOAD_LIBRARY_SEARCH_SYSTEM32);
 
 // The setup window and its controls.
 static_assert(kWsPopup == WS_POPUP);
