@@ -59,11 +59,14 @@ expect_downloads_alone() {
     qf_expect_eq "Downloads" "./$bundle_name" "$(qf_files "$downloads")"
 }
 
-# private_folder_path: the Windows path of the one private folder there is.
+# private_folder_path: the Windows path of the private folder that setup
+# runs from (the one that holds it); nothing when there is none.
 private_folder_path() {
     local folder
-    folder=$(find "$WINEPREFIX/drive_c" -regextype posix-extended -type d -regex '.*/qf-[0-9a-f]{32}' |
-        head -n 1)
+    folder=$(find "$WINEPREFIX/drive_c" -regextype posix-extended -type f \
+        -regex '.*/qf-[0-9a-f]{32}/quillfern-setup\.exe' | head -n 1)
+    [ -n "$folder" ] || return 0
+    folder=${folder%/*}
     folder=${folder#"$WINEPREFIX/drive_c"}
     echo "C:${folder//\//\\}"
 }
