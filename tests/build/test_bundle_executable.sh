@@ -19,7 +19,7 @@ check "imports missing from Windows XP SP3" "exit 0" \
 # cryptbase.dll on Windows 7 and later.
 check_known_dlls
 dlls=$(awk '/DLL Name:/ {print tolower($3)}' <<<"$headers" | LC_ALL=C sort -u | tr '\n' ' ')
-check "system DLLs only, cabinet.dll not among them" "advapi32.dll kernel32.dll msvcrt.dll user32.dll " "$dlls"
+check "system DLLs only, cabinet.dll not among them" "advapi32.dll kernel32.dll msvcrt.dll ntdll.dll user32.dll " "$dlls"
 check "cabinet.dll named for the loader" "yes" \
     "$(python3 -c 'import sys; print("yes" if "cabinet.dll".encode("utf-16-le") in open(sys.argv[1], "rb").read() else "no")' "$exe")"
 

@@ -1,8 +1,10 @@
 // The bundle's private folder, with names the test chooses (the bundle's own
-// names are random): qf-private-folder-check PARENT prints, a line each, what
+// names are random): qf-private-folder-check PARENT prints, a line each, the
+// SID of the user it runs as ("user sid=S-1-5-..."), what
 // creating PARENT\taken (made beforehand by the test) and PARENT\fresh gave,
-// the fresh folder's access list, and the access list and name of a folder
-// made as the bundle makes its own, which it then removes.
+// the fresh folder's access list, what renaming it gave while it was held and
+// once let go, and the access list and name of a folder made as the bundle
+// makes its own, which it then removes.
 #include <windows.h>
 #include <sddl.h>
 #include <stdio.h>
@@ -29,22 +31,60 @@ void PrintAccessList(const wchar_t* label, const wchar_t* folder) {
     LocalFree(descriptor);
 }
 
+// What renaming folder to PARENT\moved gave, as "LABEL renamed" or "LABEL
+// refused error=N"; renamed back when it was.
+void TryRename(const wchar_t* label, const wchar_t* parent, const wchar_t* folder) {
+    wchar_t moved[MAX_PATH];
+    _snwprintf(moved, MAX_PATH, L"%ls\\moved", parent);
+    moved[MAX_PATH - 1] = 0;
+    if (MoveFileExW(folder, moved, 0)) {
+        wprintf(L"%ls renamed\n", label);
+        MoveFileExW(moved, folder, 0);
+    } else {
+        wprintf(L"%ls refused error=%lu\n", label, GetLastError());
+    }
+}
+
 void TryCreate(const wchar_t* label, const wchar_t* parent) {
     wchar_t folder[MAX_PATH];
     _snwprintf(folder, MAX_PATH, L"%ls\\%ls", parent, label);
     folder[MAX_PATH - 1] = 0;
-    if (CreateFolderForUserOnly(folder)) {
-        wprintf(L"%ls created\n", label);
-        PrintAccessList(label, folder);
-    } else {
+    HANDLE held = CreateProtectedFolder(folder);
+    if (held == INVALID_HANDLE_VALUE) {
         wprintf(L"%ls refused error=%lu\n", label, GetLastError());
+        return;
     }
+    wprintf(L"%ls created\n", label);
+    PrintAccessList(label, folder);
+    TryRename(L"held", parent, folder);
+    CloseHandle(held);
+    TryRename(L"released", parent, folder);
+}
+
+// The token's user, whom the test tells apart from every other account.
+void PrintUser() {
+    HANDLE token = nullptr;
+    union {
+        TOKEN_USER user;
+        BYTE bytes[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+    } info;
+    DWORD bytes = 0;
+    wchar_t* text = nullptr;
+    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        if (GetTokenInformation(token, TokenUser, &info, sizeof(info), &bytes)) {
+            ConvertSidToStringSidW(info.user.User.Sid, &text);
+        }
+        CloseHandle(token);
+    }
+    wprintf(L"user sid=%ls\n", text != nullptr ? text : L"unknown");
+    LocalFree(text);
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 2) return 2;
+    PrintUser();
     TryCreate(L"taken", argv[1]);
     TryCreate(L"fresh", argv[1]);
     wchar_t plain[MAX_PATH];
@@ -54,7 +94,8 @@ int wmain(int argc, wchar_t** argv) {
     wchar_t folder[MAX_PATH];
     wchar_t temporary[MAX_PATH];
     const DWORD units = GetTempPathW(MAX_PATH, temporary);
-    if (!CreatePrivateFolder(folder) || units == 0 || units >= MAX_PATH) {
+    HANDLE held = CreatePrivateFolder(folder);
+    if (held == INVALID_HANDLE_VALUE || units == 0 || units >= MAX_PATH) {
         wprintf(L"random refused error=%lu\n", GetLastError());
         return 1;
     }
@@ -62,6 +103,7 @@ int wmain(int argc, wchar_t** argv) {
     const bool inside = wcsncmp(folder, temporary, units) == 0;
     wprintf(L"random name=%ls\n", inside ? folder + units : L"outside the temporary folder");
     PrintAccessList(L"random", folder);
+    CloseHandle(held);
     RemoveDirectoryW(folder);
     return 0;
 }

@@ -6,7 +6,10 @@
 # nothing behind: no private folder, nothing changed outside what setup
 # installs. Libraries planted beside it, or beside setup started from its own
 # folder, are not loaded; a folder of its would-be name made beforehand is
-# never taken.
+# never taken. Its private folder cannot be renamed away while it or setup
+# runs; a bundle ended while setup runs leaves setup to finish, and a removal
+# that fails leaves the folder: the next run removes both, and leaves alone a
+# private folder in use and any other name.
 here=$(dirname "${BASH_SOURCE[0]}")
 source "$here/lib.sh"
 source "$here/window_lib.sh"
@@ -57,6 +60,51 @@ expect_downloads_alone() {
     qf_expect_eq "Downloads" "./$bundle_name" "$(qf_files "$downloads")"
 }
 
+# private_folder_path: the Windows path of the private folder that setup
+# runs from (the one that holds it); nothing when there is none.
+private_folder_path() {
+    local folder
+    folder=$(find "$WINEPREFIX/drive_c" -regextype posix-extended -type f \
+        -regex '.*/qf-[0-9a-f]{32}/quillfern-setup\.exe' | head -n 1)
+    [ -n "$folder" ] || return 0
+    folder=${folder%/*}
+    folder=${folder#"$WINEPREFIX/drive_c"}
+    echo "C:${folder//\//\\}"
+}
+
+# bundle_process_id: the bundle that start_bundle started, below its wrapper
+# (scripts/lib/bin/wine) and the wrapper's time limit; nothing once it ended.
+bundle_process_id() {
+    local limit="" program=""
+    read -r limit _ <"/proc/$QF_SETUP_PID/task/$QF_SETUP_PID/children"
+    [ -n "$limit" ] && read -r program _ <"/proc/$limit/task/$limit/children"
+    echo "$program"
+}
+
+# expect_rename_refused WHEN FOLDER: another program of the user's cannot
+# rename the private folder away.
+expect_rename_refused() {
+    [ -n "$2" ] || { qf_fail "renaming it $1: no private folder"; return; }
+    qf_expect_eq "renaming it $1" "refused" \
+        "$(qf_probe rename "$2" "$2-moved" | sed 's/ error=.*//')"
+}
+
+# wait_for_setup_end: waits until no setup runs in the prefix (the bundle's
+# setup, left running when the bundle was ended, has no wrapper to wait on):
+# its current folder is its private folder until then.
+wait_for_setup_end() {
+    local waited=0
+    while qf_wine_programs | grep -q ' quillfern-setup'; do
+        [ "$waited" -lt $((60 * ${QF_WINE_TIME_SCALE:-1} * 2)) ] || {
+            qf_fail "setup still runs"
+            return
+        }
+        qf_nap 0.5
+        waited=$((waited + 1))
+    done
+    qf_pass
+}
+
 qf_case "--silent --path --shortcuts: what setup itself installs, nothing else"
 qf_reset_all
 qf_run_setup --silent '--path=C:\Q' --shortcuts
@@ -102,18 +150,6 @@ done <<EOF
 --silent|0|Quillfern Setup|Failed to specify a valid path for unattended mode. Please provide a valid path and try again.
 EOF
 expect_downloads_alone
-
-qf_case "the window: started without switches, it installs when OK is pressed"
-qf_reset_all
-start_bundle
-qf_window_read --wait 30 || qf_fail "the window did not open"
-qf_expect_eq "setup runs from its private folder" \
-    "./NotoEmoji.ttf ./Quillfern/locales/en-GB.pak ./Quillfern/moxalo.dll ./Quillfern/moxalo.exe ./quillfern-setup.exe " \
-    "$(private_folders | sed 's/^qf-[0-9a-f]*: //')"
-qf_type_path 'C:\Q'
-qf_press_ok_expecting_success
-qf_expect_eq "installed files" "$payload_files" "$(qf_files 'C:\Q')"
-qf_expect_eq "no private folder left" "" "$(private_folders)"
 
 # --- libraries planted beside the programs ----------------------------------
 # Under every name that the start-up loads by its full path where Windows
@@ -185,6 +221,73 @@ unplant_libraries "$setup_dir"
 qf_expect_eq "installed files" "$payload_files" "$(qf_files 'C:\Q')"
 qf_expect_eq "planted libraries loaded" "" "$unplanted"
 
+qf_case "the window: started without switches, it installs when OK is pressed"
+qf_reset_all
+start_bundle
+qf_window_read --wait 30 || qf_fail "the window did not open"
+qf_expect_eq "setup runs from its private folder" \
+    "./NotoEmoji.ttf ./Quillfern/locales/en-GB.pak ./Quillfern/moxalo.dll ./Quillfern/moxalo.exe ./quillfern-setup.exe " \
+    "$(private_folders | sed 's/^qf-[0-9a-f]*: //')"
+private=$(private_folder_path)
+expect_rename_refused "while the bundle holds it" "$private"
+# A scanner that reads a payload file, sharing all but its deletion, until
+# after setup has ended: the bundle's removal of that file fails (a program
+# of its own, as it holds the file while the case goes on).
+qf_start_holding "$QF_TOOLS_DIR\\qf-probe.exe" hold-file "$private\\Quillfern\\moxalo.dll" 600 \
+    --share-read-write
+qf_expect_eq "the payload file held" "holding" "$QF_HOLDER_SAID"
+qf_type_path 'C:\Q'
+qf_press_ok_expecting_success
+qf_expect_eq "installed files" "$payload_files" "$(qf_files 'C:\Q')"
+qf_expect_eq "the folder keeps only the file it could not remove" \
+    "$(basename "$(qf_unix_path "$private")"): ./Quillfern/moxalo.dll " "$(private_folders)"
+qf_stop_holder
+
+qf_case "a bundle ended while setup runs: setup finishes, the next run removes the folder"
+qf_reset_all
+start_bundle
+qf_window_read --wait 30 || qf_fail "the window did not open"
+# This run removed what the failed removal above left: it was no longer held.
+qf_expect_eq "one private folder, the running one's" "1" "$(private_folders | grep -c .)"
+private=$(private_folder_path)
+bundle=$(bundle_process_id)
+[ -n "$bundle" ] && kill -KILL "$bundle" || qf_fail "no bundle process to end"
+qf_wait_setup
+qf_expect_eq "the bundle ended" "137" "$QF_EXIT"
+expect_rename_refused "while setup runs in it" "$private"
+qf_type_path 'C:\Q'
+qf_click 1006
+box=$(qf_message_box --wait 60 --press 1)
+qf_expect_eq "setup finished" "Quillfern setup has successfully completed." "$(sed -n 's/^text=//p' <<<"$box")"
+qf_expect_eq "setup's window closed" "gone" "$(qf_probe window --gone --wait 30)"
+wait_for_setup_end
+qf_expect_eq "installed files" "$payload_files" "$(qf_files 'C:\Q')"
+qf_expect_eq "the folder left whole" \
+    "./NotoEmoji.ttf ./Quillfern/locales/en-GB.pak ./Quillfern/moxalo.dll ./Quillfern/moxalo.exe ./quillfern-setup.exe " \
+    "$(private_folders | sed 's/^qf-[0-9a-f]*: //')"
+
+qf_case "the next run removes what earlier ones left, not a folder in use nor another name"
+qf_reset_all
+temporary=$(dirname "$(qf_unix_path "$private")")
+in_use=qf-0123456789abcdef0123456789abcdef
+other=qf-0123456789ABCDEF0123456789abcdef
+rm -rf "${temporary:?}/$in_use" "${temporary:?}/$other"
+mkdir -p "$temporary/$in_use" "$temporary/$other"
+printf 'in use\n' >"$temporary/$in_use/file.txt"
+printf 'not a private folder\n' >"$temporary/$other/file.txt"
+# Held as a running setup holds its current folder (a program of its own, as
+# it holds the folder while the bundle runs).
+qf_start_holding "$QF_TOOLS_DIR\\qf-probe.exe" hold-file "${private%\\*}\\$in_use" 600 \
+    --share-read-write
+qf_expect_eq "the folder held" "holding" "$QF_HOLDER_SAID"
+run_bundle --silent '--path=C:\Q'
+qf_expect_eq "exit code" 1 "$QF_EXIT"
+qf_stop_holder
+qf_expect_eq "only the folder in use is left" "$in_use: ./file.txt " "$(private_folders)"
+qf_expect_eq "another name left alone" "./file.txt" \
+    "$(cd "$temporary/$other" 2>/dev/null && find . -type f)"
+rm -rf "${temporary:?}/$in_use" "${temporary:?}/$other"
+
 # The bundle's names are random: a separate program makes its folder with
 # names the test chooses (no probe carries the bundle's code; one Wine start).
 qf_case "a folder of the would-be name made beforehand is never taken"
@@ -198,16 +301,23 @@ checked=$(cd "$parent_dir" && wine "$parent\\check.exe" "$parent" 2>/dev/null | 
 qf_expect_eq "taken" "taken refused error=183" "$(grep '^taken ' <<<"$checked")"
 qf_expect_eq "the taken folder as it was" "./theirs.txt" "$(qf_files "$parent\\taken")"
 qf_expect_eq "fresh" "fresh created" "$(grep '^fresh created' <<<"$checked")"
+# Held, it cannot be renamed (a sharing violation); let go, it can.
+qf_expect_eq "renaming it while held" "held refused error=32" "$(grep '^held ' <<<"$checked")"
+qf_expect_eq "renaming it once let go" "released renamed" "$(grep '^released ' <<<"$checked")"
 # outsiders LABEL: whom the access list on the check's LABEL line lets in
-# besides the user (S-1-5-21-...), SYSTEM and the Administrators, an entry a
-# line; "none" when nobody, "no list" when there is none. (Wine keeps a
-# folder's access list as its Unix mode bits: the list it gives back is the
-# one it makes of them, neither protected nor naming the Administrators.)
+# besides the user the check ran as (its "user sid=" line), SYSTEM and the
+# Administrators, an entry a line; "none" when nobody, "no list" when there
+# is none, "no user" when the user's SID was not read (any other account's
+# entry then counts). (Wine keeps a folder's access list as its Unix mode
+# bits: the list it gives back is the one it makes of them, neither
+# protected nor naming the Administrators.)
+user_sid=$(sed -n 's/^user sid=\(S-1-5-[0-9-]*\)$/\1/p' <<<"$checked")
 outsiders() {
     local list
     list=$(sed -n "s/^$1 acl=//p" <<<"$checked")
     [[ $list == D:* ]] || { echo "no list: ${list:-nothing}"; return; }
-    list=$(grep -oE '\([^)]*\)' <<<"$list" | grep -vE ';;;(S-1-5-21-[0-9-]+|SY|BA)\)$')
+    [ -n "$user_sid" ] || { echo "no user"; return; }
+    list=$(grep -oE '\([^)]*\)' <<<"$list" | grep -vE ";;;($user_sid|SY|BA)\)$")
     echo "${list:-none}"
 }
 qf_expect_eq "the fresh folder lets in nobody else" "none" "$(outsiders fresh)"

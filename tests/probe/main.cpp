@@ -29,6 +29,7 @@ const Command kCommands[] = {
     {L"reg-changes", ProbeRegistryChanges},
     {L"reg-lines", ProbeRegistryLines},
     {L"read-link", ProbeReadLink},
+    {L"rename", ProbeRename},
     {L"window", ProbeWindow},
     {L"station", ProbeStation},
     {L"hidden-station", ProbeHiddenStation},

@@ -48,9 +48,13 @@ int ProbeRegistryChanges(int argc, wchar_t** argv);
 int ProbeRegistryLines(int argc, wchar_t** argv);
 
 // hold-file PATH SECONDS [--share-read-write|--share-all]: holds the file
-// open for reading without sharing (or sharing all but its deletion, or
-// everything); prints "holding" once it is open.
+// (or folder) open for reading without sharing (or sharing all but its
+// deletion, or everything); prints "holding" once it is open.
 int ProbeHoldFile(int argc, wchar_t** argv);
+
+// rename FROM TO: renames an entry (MoveFileExW, no flags); prints "renamed",
+// or "refused error=N" and returns 1.
+int ProbeRename(int argc, wchar_t** argv);
 
 // list FOLDER: the folder's entries, one name a line, in the order Windows
 // lists them; nonzero when it cannot be listed to its end.

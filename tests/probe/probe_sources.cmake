@@ -11,6 +11,7 @@ set(QF_PROBE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/registry.cpp
     ${CMAKE_CURRENT_LIST_DIR}/registry_cache.cpp
     ${CMAKE_CURRENT_LIST_DIR}/registry_snapshot.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/rename.cpp
     ${CMAKE_CURRENT_LIST_DIR}/serve.cpp
     ${CMAKE_CURRENT_LIST_DIR}/short_path.cpp
     ${CMAKE_CURRENT_LIST_DIR}/station.cpp

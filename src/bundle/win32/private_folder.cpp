@@ -1,8 +1,10 @@
 #include "bundle/win32/private_folder.h"
 
-#include <sddl.h>
 #include <ntsecapi.h>
+#include <sddl.h>
+#include <winternl.h>
 
+#include "bundle/private_folder_descriptor.h"
 #include "platform/text_buffer.h"
 #include "platform/win32/system_function.h"
 #include "platform/win32/win32_text.h"
@@ -33,16 +35,24 @@ wchar_t* UserSidText() {
     return sidText;
 }
 
-// A protected DACL that the unpacked files inherit: full access for the
-// user, SYSTEM and the Administrators, nobody else; in a LocalAlloc'd
-// block.
+// Whether the token has the Administrators group enabled: elevated, or an
+// administrator's token on Windows before Vista, which has no other.
+bool AdministratorsEnabled() {
+    BYTE administrators[SECURITY_MAX_SID_SIZE];
+    DWORD sidBytes = sizeof(administrators);
+    BOOL member = FALSE;
+    return CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, administrators, &sidBytes) &&
+           CheckTokenMembership(nullptr, administrators, &member) && member;
+}
+
+// The folder's security descriptor (private_folder_descriptor.h), in a
+// LocalAlloc'd block.
 PSECURITY_DESCRIPTOR PrivateSecurityDescriptor() {
     wchar_t* sidText = UserSidText();
     if (sidText == nullptr) return nullptr;
-    // In the security descriptor language of Windows 2000 and later.
-    text::TextBuffer<256> sddl;
-    const bool fits = sddl.Assign(u"D:P(A;OICI;FA;;;") && sddl.Append(U(sidText)) &&
-                      sddl.Append(u")(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)");
+    SecurityDescriptorText sddl;
+    const bool fits = MakePrivateFolderDescriptor(
+        IsElevatedToken(AdministratorsEnabled(), U(sidText)), U(sidText), sddl);
     LocalFree(sidText);
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (!fits || !ConvertStringSecurityDescriptorToSecurityDescriptorW(
@@ -50,6 +60,30 @@ PSECURITY_DESCRIPTOR PrivateSecurityDescriptor() {
         return nullptr;
     }
     return descriptor;
+}
+
+// Creates the folder name in the folder parent, with the descriptor, and
+// opens it in one step: no moment passes in which another program could put
+// something else at its name before it is held. A name that exists already,
+// whatever it is, fails (ERROR_ALREADY_EXISTS).
+HANDLE CreateHeldFolder(HANDLE parent, const wchar_t* name, PSECURITY_DESCRIPTOR descriptor) {
+    UNICODE_STRING objectName;
+    objectName.Buffer = const_cast<wchar_t*>(name);
+    objectName.Length = static_cast<USHORT>(text::Length(U(name)) * sizeof(wchar_t));
+    objectName.MaximumLength = objectName.Length;
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &objectName, OBJ_CASE_INSENSITIVE, parent, descriptor);
+    IO_STATUS_BLOCK status;
+    HANDLE folder = INVALID_HANDLE_VALUE;
+    const NTSTATUS created =
+        NtCreateFile(&folder, kHeldFolderAccess, &attributes, &status, nullptr,
+                     FILE_ATTRIBUTE_NORMAL, kHeldFolderSharing, FILE_CREATE,
+                     FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+    if (created < 0) {
+        SetLastError(RtlNtStatusToDosError(created));
+        return INVALID_HANDLE_VALUE;
+    }
+    return folder;
 }
 
 // Appends "qf-" and 32 random hexadecimal digits to the temporary folder's
@@ -81,26 +115,48 @@ bool AppendRandomName(wchar_t (&folder)[MAX_PATH], int temporaryUnits) {
 
 }  // namespace
 
-bool CreateFolderForUserOnly(const wchar_t* folder) {
+HANDLE CreateProtectedFolder(const wchar_t* folder) {
+    // The folder above it, which the new one is made in by name.
+    text::PathBuffer parent;
+    if (!parent.Assign(U(folder))) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return INVALID_HANDLE_VALUE;
+    }
+    char16_t* name = parent.Data() + parent.LengthUnits();
+    while (name != parent.Data() && name[-1] != u'\\') --name;
+    if (name == parent.Data() || *name == 0) {
+        SetLastError(ERROR_INVALID_NAME);
+        return INVALID_HANDLE_VALUE;
+    }
+    const char16_t* nameInFolder = U(folder) + (name - parent.Data());
+    *name = 0;
     PSECURITY_DESCRIPTOR descriptor = PrivateSecurityDescriptor();
-    if (descriptor == nullptr) return false;
-    SECURITY_ATTRIBUTES attributes = {sizeof(attributes), descriptor, FALSE};
-    // CreateDirectoryW never opens an existing folder: a name that is taken
-    // fails with ERROR_ALREADY_EXISTS, whoever made it.
-    const bool created = CreateDirectoryW(folder, &attributes) != FALSE;
-    const DWORD error = GetLastError();
+    if (descriptor == nullptr) return INVALID_HANDLE_VALUE;
+    HANDLE held = INVALID_HANDLE_VALUE;
+    HANDLE above = CreateFileW(W(parent.Get()), FILE_TRAVERSE | SYNCHRONIZE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    DWORD error = GetLastError();
+    if (above != INVALID_HANDLE_VALUE) {
+        held = CreateHeldFolder(above, W(nameInFolder), descriptor);
+        error = GetLastError();
+        CloseHandle(above);
+    }
     LocalFree(descriptor);
     SetLastError(error);
-    return created;
+    return held;
 }
 
-bool CreatePrivateFolder(wchar_t (&folder)[MAX_PATH]) {
+HANDLE CreatePrivateFolder(wchar_t (&folder)[MAX_PATH]) {
     const DWORD temporaryUnits = GetTempPathW(MAX_PATH, folder);
-    if (temporaryUnits == 0 || temporaryUnits >= MAX_PATH) return false;
+    if (temporaryUnits == 0 || temporaryUnits >= MAX_PATH) return INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < kNameTries; ++attempt) {
-        if (!AppendRandomName(folder, static_cast<int>(temporaryUnits))) return false;
-        if (CreateFolderForUserOnly(folder)) return true;
-        if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
+        if (!AppendRandomName(folder, static_cast<int>(temporaryUnits))) {
+            return INVALID_HANDLE_VALUE;
+        }
+        HANDLE held = CreateProtectedFolder(folder);
+        if (held != INVALID_HANDLE_VALUE) return held;
+        if (GetLastError() != ERROR_ALREADY_EXISTS) return INVALID_HANDLE_VALUE;
     }
-    return false;
+    return INVALID_HANDLE_VALUE;
 }
