@@ -164,13 +164,19 @@ planted_names=$(sed -n 's/.*u"\([a-z0-9]*\.dll\)".*Loading::AtStartUp.*/\1/p' \
 planted_names=$(printf '%s\ncabinet.dll\ncryptbase.dll\n' "$planted_names" | LC_ALL=C sort -u)
 # plant_libraries DIR: the library under each name in DIR, and Wine told to
 # prefer them (WINEDLLOVERRIDES, for the programs started until
-# unplant_libraries).
+# unplant_libraries). All but version.dll: Wine's own user32 imports it
+# (Windows' does not), and Wine resolves its libraries' imports through the
+# program's search path while it loads the program, where Windows takes a
+# known DLL's dependencies from the system folder; told to prefer a native
+# version.dll, Wine loads the planted one before the program's first
+# instruction (seen with the search restricted and without), which no
+# Windows does.
 overrides=$WINEDLLOVERRIDES
 plant_libraries() {
     local name preferred=""
     for name in $planted_names; do
         cp "$QF_PLANTED_LIBRARY" "$1/$name"
-        preferred="$preferred;${name%.dll}=n,b"
+        [ "$name" = version.dll ] || preferred="$preferred;${name%.dll}=n,b"
     done
     export WINEDLLOVERRIDES="$overrides$preferred"
 }
