@@ -23,9 +23,10 @@
 // followed, not a link made above it (the client key, "shell"); only every
 // level created on its own, relative to its parent's handle, would, and
 // RegSetValueW's own creation of "shell\open\command" would have to go with
-// it. Nothing is lost by leaving it: only a program that may write these
-// keys can make a link among them, and it may as well write the other
-// program's keys itself.
+// it. So it is left open: a link made at that moment takes a program that
+// runs beside setup with the right to create keys among the browser's own;
+// the look guards against the links that stand before the install, as
+// virtualisation layers make them and the removal leaves them.
 #include "registration/registration_writer.h"
 
 #include <cstddef>
