@@ -419,6 +419,7 @@ uninstall_linked=no
 #            for the rows whose key starts with SKIPPED; "registered ROOT":
 #            the registered-application value there, and under no other
 #            root. A group not listed is not checked.
+shown() { qf_reg_dump "${1%%\\*}" "${1#*\\}"; }
 other_app='Software\Microsoft\Windows\CurrentVersion\Uninstall\OtherApp'
 writer_links_case() {
     local label=$1 version=$2 scope=$3 written=() shown_before=() part group root skipped key i
@@ -437,7 +438,8 @@ writer_links_case() {
     seed_import
     make_links
     qf_probe reg-set "$appdefaults|Version" "$version" >/dev/null
-    for part in "$@"; do shown_before+=("$(qf_reg_dump "${part%%\\*}" "${part#*\\}")"); done
+    # What each link shows: its target, read through it.
+    for part in "$@"; do shown_before+=("$(shown "${part%%|*}")"); done
     qf_expect_eq "registry read" yes "$(adv_snapshot_read "$(qf_probe reg-snapshot case "${trees[@]}")" && echo yes)"
     scope_switch=()
     [ "$scope" = all-users ] && scope_switch=(--system-level)
@@ -450,8 +452,7 @@ writer_links_case() {
         "$(qf_probe reg-changes case "${trees[@]}" | grep -v '^changed [0-9]*$' | classify unrelated)"
     i=0
     for part in "$@"; do
-        qf_expect_eq "what the link ${part%%|*} shows" "${shown_before[$i]}" \
-            "$(qf_reg_dump "${part%%\\*}" "${part#*\\}")"
+        qf_expect_eq "what the link ${part%%|*} shows" "${shown_before[$i]}" "$(shown "${part%%|*}")"
         i=$((i + 1))
     done
     local registered_at=none
