@@ -3,6 +3,30 @@
 // The layout is data: each table below is one group of values, in write
 // order, and WriteBrowserRegistration only walks them. No result of a value
 // write is tested; only the creations that gate later work are.
+//
+// Nothing is written through a registry link. A link among the browser's
+// keys (virtualisation and redirection layers make them, and the removal of
+// earlier registrations leaves one where it finds it) leads into some other
+// program's key: written through, it would give another browser's client,
+// another program's document type or uninstall entry the browser's values.
+// So each key is looked at from the browser's own name down right before it
+// is created or opened, and so are the sub-keys that a default value's write
+// creates on its way; a part whose way passes through a link, or through a
+// key that cannot be looked at, is left out, and the rest is written. The
+// link stays: only NtDeleteKey removes a link itself, and setup keeps to the
+// documented registry functions.
+//
+// A link made between the look and the write is still followed:
+// RegCreateKeyW cannot refuse one. REG_OPTION_OPEN_LINK given to
+// RegCreateKeyExW would not close that either: RegCreateKeyExW does not
+// document it, and it would only keep the last part of the path from being
+// followed, not a link made above it (the client key, "shell"); only every
+// level created on its own, relative to its parent's handle, would, and
+// RegSetValueW's own creation of "shell\open\command" would have to go with
+// it. So it is left open: a link made at that moment takes a program that
+// runs beside setup with the right to create keys among the browser's own;
+// the look guards against the links that stand before the install, as
+// virtualisation layers make them and the removal leaves them.
 #include "registration/registration_writer.h"
 
 #include <cstddef>
@@ -15,6 +39,7 @@
 #include "platform/text_buffer.h"
 #include "platform/types.h"
 #include "product_version.h"
+#include "registration/registry_links.h"
 
 namespace {
 
@@ -148,16 +173,26 @@ struct NamedValueRow {
     Data data;
 };
 
+// Where the browser's own name begins in its key paths: the keys above it
+// ("Software\Classes", "SOFTWARE\Clients\StartMenuInternet", "Uninstall")
+// are Windows' own, shared by every program, and are not looked at.
+constexpr std::size_t kClassOwnedFrom = product::UnitsWithTerminator(product::kClassGroupKey) - 1;
+constexpr std::size_t kClientOwnedFrom = product::UnitsWithTerminator(product::kClientGroupKey) - 1;
+constexpr std::size_t kUninstallOwnedFrom = product::UnitsWithTerminator(product::kUninstallKey) -
+                                            product::UnitsWithTerminator(kProductName);
+
 // A key created by its full path under the registration root, with its values.
 struct KeyRows {
     const char16_t* path;
+    std::size_t ownedFrom;
     const NamedValueRow* rows;
     std::size_t count;
 };
 
 template <std::size_t Count>
-constexpr KeyRows Key(const char16_t* path, const NamedValueRow (&rows)[Count]) {
-    return {path, rows, Count};
+constexpr KeyRows Key(const char16_t* path, std::size_t ownedFrom,
+                      const NamedValueRow (&rows)[Count]) {
+    return {path, ownedFrom, rows, Count};
 }
 
 using product::kDocumentTypeKey;
@@ -227,13 +262,36 @@ constexpr NamedValueRow kRegisteredApplication[] = {
 
 // All four keys are created before any of their values is written.
 constexpr KeyRows kCapabilityKeys[] = {
-    Key(product::kCapabilitiesKey, kCapabilities),
-    Key(product::kFileAssociationsKey, kFileAssociations),
-    Key(product::kStartMenuKey, kStartMenu),
-    Key(product::kUrlAssociationsKey, kUrlAssociations),
+    Key(product::kCapabilitiesKey, kClientOwnedFrom, kCapabilities),
+    Key(product::kFileAssociationsKey, kClientOwnedFrom, kFileAssociations),
+    Key(product::kStartMenuKey, kClientOwnedFrom, kStartMenu),
+    Key(product::kUrlAssociationsKey, kClientOwnedFrom, kUrlAssociations),
 };
-constexpr KeyRows kInstallInfoKey = Key(product::kInstallInfoKey, kInstallInfo);
-constexpr KeyRows kUninstallKey = Key(product::kUninstallKey, kUninstall);
+constexpr KeyRows kInstallInfoKey = Key(product::kInstallInfoKey, kClientOwnedFrom, kInstallInfo);
+constexpr KeyRows kUninstallKey = Key(product::kUninstallKey, kUninstallOwnedFrom, kUninstall);
+
+// --- Registry links ----------------------------------------------------------
+
+// The longest path looked at, the file associations key, with its terminator.
+using LookedPath = text::TextBuffer<product::UnitsWithTerminator(product::kFileAssociationsKey)>;
+static_assert(product::UnitsWithTerminator(product::kUninstallKey) <= LookedPath::kCapacityUnits,
+              "the uninstall entry's path fits the look");
+
+// Whether the key at path below parent is reached without passing through a
+// registry link from ownedFrom on (the key itself included): missing keys on
+// the way are plain keys once RegCreateKeyW makes them. The look cuts the
+// path in place, so it reads a copy.
+bool ClearOfLinks(platform::Hkey parent, const char16_t* path, std::size_t ownedFrom) {
+    LookedPath looked;
+    // A path cut short would be looked at only in part.
+    return looked.Assign(path) && !PassesThroughRegistryLink(parent, looked.Data(), ownedFrom);
+}
+
+// RegCreateKeyW of one of the browser's keys, after the look.
+bool CreateOwnKey(platform::RegistryKey& key, platform::Hkey root, const char16_t* path,
+                  std::size_t ownedFrom) {
+    return ClearOfLinks(root, path, ownedFrom) && key.Create(root, path);
+}
 
 // --- Writing -----------------------------------------------------------------
 
@@ -247,12 +305,16 @@ Dword TextSizeBytes(const Data& data, const char16_t* value) {
                                      : static_cast<Dword>(2 * text::Length(value) + 2);
 }
 
-// Default values of sub-keys, in table order; results are not tested.
+// Default values of sub-keys, in table order; results are not tested. The
+// sub-key RegSetValueW would create or open, with the keys on its way below
+// the open key, is looked at first: a link there (in place of "shell", say)
+// leaves out that one value.
 template <std::size_t Count>
 void WriteDefaultValues(const platform::RegistryKey& key, const DefaultValueRow (&rows)[Count],
                         const ComposedTexts& texts) {
     if (!key.IsOpen()) return;
     for (const DefaultValueRow& row : rows) {
+        if (row.subKey != nullptr && !ClearOfLinks(key.Get(), row.subKey, 0)) continue;
         const char16_t* value = TextOf(row.data, texts);
         platform::RegSetValueW(key.Get(), row.subKey, kRegSz, value,
                                TextSizeBytes(row.data, value));
@@ -289,7 +351,8 @@ bool WritePass(const char16_t* targetFolder, const RegistryRoots& roots) {
 
     // Closed when the pass ends, whichever step ended it, in the reverse order
     // of these declarations. A key that did not open holds no handle and takes
-    // no writes, since a write into it could have no effect anyway.
+    // no writes, since a write into it could have no effect anyway; nor does
+    // one left out for a registry link.
     platform::RegistryKey classesRootCopy;
     platform::RegistryKey documentType;
     platform::RegistryKey client;
@@ -303,37 +366,51 @@ bool WritePass(const char16_t* targetFolder, const RegistryRoots& roots) {
     // Without the HKEY_CLASSES_ROOT copy (a locked-down classes hive, for
     // one) the registration-root copy and the client still make the browser
     // known, so only this copy is given up.
-    if (classesRootCopy.Create(platform::RootHandle(platform::RootKey::ClassesRoot),
-                               kDocumentTypeId)) {
+    if (CreateOwnKey(classesRootCopy, platform::RootHandle(platform::RootKey::ClassesRoot),
+                     kDocumentTypeId, 0)) {
         WriteDefaultValues(classesRootCopy, kDocumentType, texts);
     }
 
-    documentType.Create(registrationRoot, kDocumentTypeKey);
+    CreateOwnKey(documentType, registrationRoot, kDocumentTypeKey, kClassOwnedFrom);
     WriteDefaultValues(documentType, kDocumentType, texts);
 
-    if (!client.Create(registrationRoot, product::kClientKey)) return false;
-    WriteDefaultValues(client, kClient, texts);
+    // A client key that is a link leaves out the client with everything
+    // below it (each key's own look finds the link again), and the registered
+    // application that would name its capabilities; the uninstall entry lies
+    // elsewhere and is still written. A client key that cannot be created
+    // ends the pass.
+    if (ClearOfLinks(registrationRoot, product::kClientKey, kClientOwnedFrom)) {
+        if (!client.Create(registrationRoot, product::kClientKey)) return false;
+        WriteDefaultValues(client, kClient, texts);
+    }
 
     for (std::size_t i = 0; i < std::size(kCapabilityKeys); ++i) {
-        capabilityKeys[i].Create(registrationRoot, kCapabilityKeys[i].path);
+        CreateOwnKey(capabilityKeys[i], registrationRoot, kCapabilityKeys[i].path,
+                     kCapabilityKeys[i].ownedFrom);
     }
     for (std::size_t i = 0; i < std::size(kCapabilityKeys); ++i) {
         WriteNamedValues(capabilityKeys[i], kCapabilityKeys[i].rows, kCapabilityKeys[i].count,
                          texts);
     }
 
-    installInfo.Create(registrationRoot, kInstallInfoKey.path);
+    CreateOwnKey(installInfo, registrationRoot, kInstallInfoKey.path, kInstallInfoKey.ownedFrom);
     WriteNamedValues(installInfo, kInstallInfoKey.rows, kInstallInfoKey.count, texts);
 
-    uninstall.Create(registrationRoot, kUninstallKey.path);
+    CreateOwnKey(uninstall, registrationRoot, kUninstallKey.path, kUninstallKey.ownedFrom);
     WriteNamedValues(uninstall, kUninstallKey.rows, kUninstallKey.count, texts);
 
     // Opened, never created: a hive without "RegisteredApplications" belongs
-    // to a Windows that has no Default Programs list to join.
-    registeredApplications.Open(platform::RootHandle(roots.scopeRoot), kRegisteredApplicationsKey);
+    // to a Windows that has no Default Programs list to join. The value names
+    // the capabilities key, so it is written only while the way to that key
+    // passes through no link: another program's capabilities would be
+    // listed under the browser's name.
+    if (ClearOfLinks(registrationRoot, kCapabilityKeys[0].path, kCapabilityKeys[0].ownedFrom)) {
+        registeredApplications.Open(platform::RootHandle(roots.scopeRoot),
+                                    kRegisteredApplicationsKey);
+    }
     WriteNamedValues(registeredApplications, kRegisteredApplication,
                      std::size(kRegisteredApplication), texts);
-    return true;
+    return client.IsOpen();
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Registry links and RegQueryValueExW: what the removals rely on to leave a
-// link, and what it points to, alone. A path through a link leads into its
+// Registry links and RegQueryValueExW: what the removals and the writer rely
+// on to leave a link, and what it points to, alone. A path through a link leads into its
 // target, even for RegDeleteKeyW; only REG_OPTION_OPEN_LINK opens the link
 // itself, which shows its REG_LINK "SymbolicLinkValue".
 #include "registry_contract.h"
@@ -80,6 +80,25 @@ TEST_F(RegistryLinks, DeletingThroughALinkDeletesTheTargetsKeys) {
               platform::kErrorSuccess);
     EXPECT_FALSE(SandboxKeyExists(u"Target"));
     EXPECT_TRUE(SandboxKeyExists(u"Link"));
+}
+
+// What the writer's look guards against: RegCreateKeyW and RegSetValueW's
+// own creation of a sub-key go through a link into its target.
+TEST_F(RegistryLinks, CreatingAndWritingThroughALinkLandInTheTarget) {
+    KeyHandle created;
+    ASSERT_EQ(
+        platform::RegCreateKeyW(Root(kSandboxRoot), InSandbox(u"Link\\New").c_str(), created.Out()),
+        platform::kErrorSuccess);
+    KeyHandle writable;
+    ASSERT_EQ(platform::RegCreateKeyW(Root(kSandboxRoot), InSandbox(u"").c_str(), writable.Out()),
+              platform::kErrorSuccess);
+    const std::u16string text = u"written";
+    EXPECT_EQ(platform::RegSetValueW(writable.Get(), u"Link\\Sub\\Deeper", platform::kRegSz,
+                                     text.c_str(), static_cast<Dword>(2 * text.size() + 2)),
+              platform::kErrorSuccess);
+    EXPECT_TRUE(SandboxKeyExists(u"Target\\New"));
+    EXPECT_TRUE(SandboxKeyExists(u"Target\\Sub\\Deeper"));
+    EXPECT_EQ(EnumerateSandbox(u""), (std::vector<std::u16string>{u"Link", u"Target"}));
 }
 
 TEST_F(RegistryLinks, QueryValueGivesTypeSizeAndBytes) {

@@ -7,12 +7,18 @@
 # leave exactly the earlier registrations that the removal is designed to
 # leave, and touch no unrelated key. Where the setup window reads the same
 # registry (the folder it proposes), that is checked before the install.
+# Last, registry links among the browser's keys: the removal deletes nothing
+# through them, and the writer writes nothing through them (it leaves out
+# what lies behind a link and writes the rest), per user, for all users and
+# on Windows 7.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/layout_lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/adversarial_lib.sh"
 adv_start "adversarial registries" adversarial-registries
 
 category='Software\Clients\StartMenuInternet'
+# The Windows version of the setup program alone, for the writer's cases.
+appdefaults='HKCU\Software\Wine\AppDefaults\quillfern-setup.exe'
 program_files_proposal="$QF_PROGRAM_FILES\\Quillfern"
 
 # --- seeding the registry in bulk ---------------------------------------------
@@ -258,6 +264,7 @@ done
 registry_cleanup() {
     local root
     delete_links
+    qf_reg_delete "$appdefaults"
     seed_reset
     unseed
     seed_import
@@ -394,3 +401,89 @@ links=("HKLM\\$uninstall|HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstal
 uninstall_linked=yes
 registry_case "an uninstall entry that is a registry link" - survivors
 uninstall_linked=no
+
+# --- the writer and registry links ------------------------------------------------
+# Registry links in place of the keys the writer creates (the document type
+# under each root, the client, a key below the client or the document type,
+# the uninstall entry), leading to other programs' keys: the writer leaves
+# out what lies at or below a link and writes the rest. The other programs'
+# keys stay as they were (the "unrelated" comparison, and what each link
+# shows), and the install ends 1 with the payload installed. Links that do
+# not stand in each other's way go into one install, so that the table costs
+# one install a row: per user, for all users, and per user on Windows 7,
+# where the registration root is the machine's (set for the setup program
+# alone, under AppDefaults, so the probe goes on seeing Windows 10).
+# writer_links_case LABEL VERSION SCOPE WRITTEN... -- LINK|TARGET...
+#   WRITTEN  "GROUP ROOT [SKIPPED]": the group's rows (doctype, client,
+#            uninstall) under ROOT as a fresh registration writes them, but
+#            for the rows whose key starts with SKIPPED; "registered ROOT":
+#            the registered-application value there, and under no other
+#            root. A group not listed is not checked.
+shown() { qf_reg_dump "${1%%\\*}" "${1#*\\}"; }
+other_app='Software\Microsoft\Windows\CurrentVersion\Uninstall\OtherApp'
+writer_links_case() {
+    local label=$1 version=$2 scope=$3 written=() shown_before=() part group root skipped key i
+    shift 3
+    while [ "$1" != -- ]; do written+=("$1") && shift; done
+    shift
+    registry_reset
+    # The stale uninstall entry goes, so that a link can take its place.
+    seed_no_key HKLM "$uninstall"
+    seed_value HKLM "$category\\OtherBrowser\\Capabilities" ApplicationName sz 'Other Browser'
+    seed_value HKLM "$category\\OtherBrowser\\Capabilities\\URLAssociations" http sz OtherBrowserHTML
+    seed_value HKLM 'Software\Classes\OtherBrowserHTML\DefaultIcon' '' sz 'C:\Other\other.exe,0'
+    seed_value HKLM "$other_app" UninstallString sz 'C:\Other\remove.exe'
+    links=("$@")
+    adv_case "writer, $label: registry links in place of its keys"
+    seed_import
+    make_links
+    qf_probe reg-set "$appdefaults|Version" "$version" >/dev/null
+    # What each link shows: its target, read through it.
+    for part in "$@"; do shown_before+=("$(shown "${part%%|*}")"); done
+    qf_expect_eq "registry read" yes "$(adv_snapshot_read "$(qf_probe reg-snapshot case "${trees[@]}")" && echo yes)"
+    scope_switch=()
+    [ "$scope" = all-users ] && scope_switch=(--system-level)
+
+    adv_run_setup --silent '--path=C:\Q' "${scope_switch[@]}"
+    qf_expect_eq "exit code" 1 "$ADV_EXIT"
+    qf_expect_eq "message boxes" "" "$ADV_BOXES"
+    qf_expect_eq "installed" "$(qf_files "$QF_SETUP_DIR\\Quillfern")" "$(qf_files 'C:\Q')"
+    adv_expect_same "unrelated keys" "" \
+        "$(qf_probe reg-changes case "${trees[@]}" | grep -v '^changed [0-9]*$' | classify unrelated)"
+    i=0
+    for part in "$@"; do
+        qf_expect_eq "what the link ${part%%|*} shows" "${shown_before[$i]}" "$(shown "${part%%|*}")"
+        i=$((i + 1))
+    done
+    local registered_at=none
+    for part in "${written[@]}"; do
+        read -r group root skipped <<<"$part"
+        if [ "$group" = registered ]; then registered_at=$root && continue; fi
+        key=${!group}
+        [ "$group/$root" = doctype/HKCR ] && key=QuillfernHTM
+        qf_expect_eq "$group under $root" \
+            "$("${group}_rows" | with_sizes | sorted | grep -v -F -e "${skipped:-no rows skipped}")" \
+            "$(values "$root" "$key" | grep -v -F -e "${skipped:-no rows skipped}")"
+    done
+    for root in HKCU HKLM; do
+        local expected=""
+        [ "$root" = "$registered_at" ] && expected=$expected_registered
+        qf_expect_eq "registered application under $root" "$expected" "$(registered_value "$root")"
+    done
+    qf_reg_delete "$appdefaults"
+}
+
+other_client="$category\\OtherBrowser"
+writer_links_case "per user" win10 per-user \
+    'doctype HKCR' 'client HKCU' 'registered HKCU' -- \
+    "HKCU\\$doctype|HKCU\\Software\\Classes\\OtherBrowserHTML" \
+    "HKCU\\$uninstall|HKLM\\$other_app"
+writer_links_case "all users" win10 all-users \
+    "client HKLM \\Capabilities" 'uninstall HKLM' -- \
+    "HKLM\\$doctype|HKLM\\Software\\Classes\\OtherBrowserHTML" \
+    "HKLM\\$client\\Capabilities|HKLM\\$other_client\\Capabilities"
+writer_links_case "per user on Windows 7" win7 per-user \
+    "doctype HKLM \\shell" -- \
+    "HKLM\\$client|HKLM\\$other_client" \
+    "HKLM\\$uninstall|HKLM\\$other_app" \
+    "HKLM\\$doctype\\shell|HKLM\\Software\\Classes\\OtherBrowserHTML\\shell"

@@ -1,18 +1,21 @@
 // The registration writer against the registry model: the whole layout in
 // each hive arrangement (src/registration/registry_roots.cpp chooses the
 // hives), the composed texts at their capacities, the failure rules, a
-// reinstall over an earlier layout, and the shell notice.
+// reinstall over an earlier layout, the shell notice, and registry links in
+// place of the browser's keys.
 #include "registration/registration_writer.h"
 
 #include <gtest/gtest.h>
 
 #include "registry_fixture.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "fakes/fake_windows.h"
@@ -464,6 +467,146 @@ TEST_F(RegistrationWriter, ReinstallOverAnEarlierLayoutLeavesOneSetOfKeys) {
     EXPECT_EQ(registry_model::Dump(RootKey::CurrentUser), freshUser);
     EXPECT_EQ(registry_model::Dump(RootKey::LocalMachine), freshMachine);
     EXPECT_EQ(registry_model::OpenHandleCount(), 0u);
+}
+
+// --- Registry links --------------------------------------------------------------
+
+// A key as the registry holds it: HKEY_CLASSES_ROOT's keys live in the
+// machine's "Software\Classes", and names compare without case.
+std::pair<RootKey, std::u16string> Stored(RootKey root, const std::u16string& path) {
+    if (root == RootKey::ClassesRoot)
+        return {RootKey::LocalMachine, u"SOFTWARE\\CLASSES\\" + Upper(path)};
+    return {root, Upper(path)};
+}
+
+bool AtOrBelow(RootKey root, const std::u16string& path, RootKey linkRoot,
+               const std::u16string& link) {
+    const auto [hive, key] = Stored(root, path);
+    const auto [linkHive, linkKey] = Stored(linkRoot, link);
+    return hive == linkHive && (key == linkKey || key.rfind(linkKey + u"\\", 0) == 0);
+}
+
+// Every row of both hives that does not name the browser: the other
+// programs' keys and values, and Windows' own.
+std::vector<registry_model::DumpRow> Others(RootKey root) {
+    std::vector<registry_model::DumpRow> rows = registry_model::Dump(root);
+    rows.erase(std::remove_if(rows.begin(), rows.end(),
+                              [](const registry_model::DumpRow& row) {
+                                  return row.keyPath.find(u"Quil") != std::u16string::npos ||
+                                         row.valueName.find(u"Quil") != std::u16string::npos;
+                              }),
+               rows.end());
+    return rows;
+}
+
+// Another browser, another program's document type and its uninstall entry,
+// in both hives, each key with a value of its own.
+void SeedOtherPrograms() {
+    const std::u16string other = u"SOFTWARE\\Clients\\StartMenuInternet\\OtherBrowser";
+    for (RootKey hive : {RootKey::CurrentUser, RootKey::LocalMachine}) {
+        for (const char16_t* sub :
+             {u"", u"\\DefaultIcon", u"\\shell\\open\\command", u"\\Capabilities",
+              u"\\Capabilities\\FileAssociations", u"\\Capabilities\\StartMenu",
+              u"\\Capabilities\\URLAssociations", u"\\InstallInfo"}) {
+            registry_model::WriteText(hive, other + sub, u"", u"other");
+        }
+        registry_model::WriteText(hive, u"Software\\Classes\\OtherHTML", u"", u"Other HTML");
+        registry_model::WriteText(hive, u"Software\\Classes\\OtherHTML\\DefaultIcon", u"",
+                                  u"C:\\Other\\other.exe,0");
+        registry_model::WriteText(hive, u"Software\\Classes\\OtherHTML\\shell\\open\\command", u"",
+                                  u"\"C:\\Other\\other.exe\" %1");
+        const std::u16string otherApp =
+            u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\OtherApp";
+        registry_model::WriteText(hive, otherApp, u"DisplayName", u"Other App");
+        registry_model::WriteText(hive, otherApp, u"UninstallString", u"C:\\Other\\remove.exe");
+        registry_model::CreateKey(hive, kRegisteredApplications);
+    }
+}
+
+// Registry links in place of each key the writer creates, and of keys below
+// them that RegSetValueW would create on its way, each leading to another
+// program's key: that program's keys stay as they were, the part of the
+// layout at or below the link is left out (and the registered application
+// with the capabilities key it names), the rest is written, the link stays.
+TEST_F(RegistrationWriter, NothingIsWrittenThroughARegistryLink) {
+    const std::u16string otherClient = u"SOFTWARE\\Clients\\StartMenuInternet\\OtherBrowser";
+    const std::u16string otherClass = u"Software\\Classes\\OtherHTML";
+    const std::u16string otherApp =
+        u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\OtherApp";
+    const std::u16string uninstall =
+        u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillfern";
+    const std::u16string client = kClientKey;
+    const RootKey HKCU = RootKey::CurrentUser, HKLM = RootKey::LocalMachine,
+                  HKCR = RootKey::ClassesRoot;
+    const struct {
+        const char* name;
+        InstallScope scope;
+        Dword build;
+        RootKey root;
+        std::u16string link;
+        RootKey targetRoot;
+        std::u16string target;
+    } cases[] = {
+        {"ClassesRootDocumentType", InstallScope::PerUser, kWin8, HKCR, u"QuillfernHTM", HKLM,
+         otherClass},
+        {"UserDocumentType", InstallScope::PerUser, kWin8, HKCU, u"Software\\Classes\\QuillfernHTM",
+         HKCU, otherClass},
+        {"MachineDocumentTypeOnWin7", InstallScope::PerUser, kWin7, HKLM,
+         u"Software\\Classes\\QuillfernHTM", HKLM, otherClass},
+        {"ShellBelowTheDocumentType", InstallScope::AllUsers, kWin8, HKLM,
+         u"Software\\Classes\\QuillfernHTM\\shell", HKLM, otherClass + u"\\shell"},
+        {"UserClient", InstallScope::PerUser, kWin8, HKCU, client, HKCU, otherClient},
+        {"MachineClient", InstallScope::AllUsers, kWin8, HKLM, client, HKLM, otherClient},
+        {"MachineClientOnWin7PerUser", InstallScope::PerUser, kWin7, HKLM, client, HKLM,
+         otherClient},
+        {"UserClientToTheMachinesClient", InstallScope::PerUser, kWin8, HKCU, client, HKLM,
+         otherClient},
+        {"OpenBelowTheClient", InstallScope::PerUser, kWin8, HKCU, client + u"\\shell\\open", HKCU,
+         otherClient + u"\\shell\\open"},
+        {"IconBelowTheClient", InstallScope::AllUsers, kWin8, HKLM, client + u"\\DefaultIcon", HKLM,
+         otherClient + u"\\DefaultIcon"},
+        {"Capabilities", InstallScope::AllUsers, kWin8, HKLM, client + u"\\Capabilities", HKLM,
+         otherClient + u"\\Capabilities"},
+        {"UrlAssociations", InstallScope::PerUser, kWin7, HKLM,
+         client + u"\\Capabilities\\URLAssociations", HKLM,
+         otherClient + u"\\Capabilities\\URLAssociations"},
+        {"InstallInfo", InstallScope::PerUser, kWin8, HKCU, client + u"\\InstallInfo", HKCU,
+         otherClient + u"\\InstallInfo"},
+        {"UserUninstallEntry", InstallScope::PerUser, kWin8, HKCU, uninstall, HKCU, otherApp},
+        {"MachineUninstallEntryOnWin7", InstallScope::PerUser, kWin7, HKLM, uninstall, HKLM,
+         otherApp},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        registry_model::Reset();
+        fake_windows::Reset();
+        SeedOtherPrograms();
+        registry_model::MakeLink(c.root, c.link, c.targetRoot, c.target);
+        const auto userBefore = Others(HKCU);
+        const auto machineBefore = Others(HKLM);
+        const RegistryRoots roots = DetermineRegistryRoots(c.scope, c.build);
+
+        WriteBrowserRegistration(kTarget, roots);
+
+        EXPECT_EQ(Others(HKCU), userBefore);
+        EXPECT_EQ(Others(HKLM), machineBefore);
+        const bool capabilitiesLeftOut =
+            AtOrBelow(roots.registrationRoot, client + u"\\Capabilities", c.root, c.link);
+        std::vector<LayoutRow> written;
+        for (const LayoutRow& row : Layout()) {
+            const bool leftOut = row.role == Role::kScope
+                                     ? capabilitiesLeftOut
+                                     : AtOrBelow(RootOf(row.role, roots), row.path, c.root, c.link);
+            if (!leftOut) written.push_back(row);
+        }
+        EXPECT_EQ(registry_model::WriteLog(), ExpectedWrites(written, roots));
+        const auto linkValue = registry_model::ReadValue(c.root, c.link, u"SymbolicLinkValue");
+        ASSERT_TRUE(linkValue.has_value());
+        EXPECT_EQ(linkValue->type, platform::kRegLink);
+        EXPECT_EQ(registry_model::OpenHandleCount(), 0u);
+        EXPECT_EQ(fake_windows::Get().associationNotices,
+                  AtOrBelow(roots.registrationRoot, client, c.root, c.link) ? 0 : 1);
+    }
 }
 
 }  // namespace
