@@ -8,8 +8,7 @@
 # folder, are not loaded; a folder of its would-be name made beforehand is
 # never taken. Its private folder cannot be renamed away while it or setup
 # runs; a bundle ended while setup runs leaves setup to finish, and a removal
-# that fails leaves the folder: the next run removes both, and leaves alone a
-# private folder in use and any other name.
+# that fails leaves only what it could not remove.
 here=$(dirname "${BASH_SOURCE[0]}")
 source "$here/lib.sh"
 source "$here/window_lib.sh"
@@ -248,13 +247,14 @@ qf_expect_eq "installed files" "$payload_files" "$(qf_files 'C:\Q')"
 qf_expect_eq "the folder keeps only the file it could not remove" \
     "$(basename "$(qf_unix_path "$private")"): ./Quillfern/moxalo.dll " "$(private_folders)"
 qf_stop_holder
+# The bundle removes only its own run's folder: what an earlier run left, the
+# test removes.
+rm -rf "$(qf_unix_path "$private")"
 
-qf_case "a bundle ended while setup runs: setup finishes, the next run removes the folder"
+qf_case "a bundle ended while setup runs: setup finishes, its folder stays whole"
 qf_reset_all
 start_bundle
 qf_window_read --wait 30 || qf_fail "the window did not open"
-# This run removed what the failed removal above left: it was no longer held.
-qf_expect_eq "one private folder, the running one's" "1" "$(private_folders | grep -c .)"
 private=$(private_folder_path)
 bundle=$(bundle_process_id)
 [ -n "$bundle" ] && kill -KILL "$bundle" || qf_fail "no bundle process to end"
@@ -272,27 +272,7 @@ qf_expect_eq "the folder left whole" \
     "./NotoEmoji.ttf ./Quillfern/locales/en-GB.pak ./Quillfern/moxalo.dll ./Quillfern/moxalo.exe ./quillfern-setup.exe " \
     "$(private_folders | sed 's/^qf-[0-9a-f]*: //')"
 
-qf_case "the next run removes what earlier ones left, not a folder in use nor another name"
-qf_reset_all
-temporary=$(dirname "$(qf_unix_path "$private")")
-in_use=qf-0123456789abcdef0123456789abcdef
-other=qf-0123456789ABCDEF0123456789abcdef
-rm -rf "${temporary:?}/$in_use" "${temporary:?}/$other"
-mkdir -p "$temporary/$in_use" "$temporary/$other"
-printf 'in use\n' >"$temporary/$in_use/file.txt"
-printf 'not a private folder\n' >"$temporary/$other/file.txt"
-# Held as a running setup holds its current folder (a program of its own, as
-# it holds the folder while the bundle runs).
-qf_start_holding "$QF_TOOLS_DIR\\qf-probe.exe" hold-file "${private%\\*}\\$in_use" 600 \
-    --share-read-write
-qf_expect_eq "the folder held" "holding" "$QF_HOLDER_SAID"
-run_bundle --silent '--path=C:\Q'
-qf_expect_eq "exit code" 1 "$QF_EXIT"
-qf_stop_holder
-qf_expect_eq "only the folder in use is left" "$in_use: ./file.txt " "$(private_folders)"
-qf_expect_eq "another name left alone" "./file.txt" \
-    "$(cd "$temporary/$other" 2>/dev/null && find . -type f)"
-rm -rf "${temporary:?}/$in_use" "${temporary:?}/$other"
+rm -rf "$(qf_unix_path "$private")"
 
 # The bundle's names are random: a separate program makes its folder with
 # names the test chooses (no probe carries the bundle's code; one Wine start).

@@ -31,7 +31,7 @@ bool StartAndWait(const wchar_t* setupPath, const wchar_t* folder, wchar_t* curr
     // Setup is not tied to the bundle (no job that ends it with the bundle):
     // a bundle ended by a deployment tool's time limit must not end an
     // install part-way. Its current folder keeps the private folder held
-    // until it ends (private_folder.h), and the next run removes it then.
+    // until it ends (private_folder.h); the folder then stays.
     PROCESS_INFORMATION process = {};
     if (!CreateProcessW(setupPath, commandLine, nullptr, nullptr, FALSE, 0, nullptr, folder,
                         &startup, &process)) {
