@@ -161,9 +161,13 @@ UINT FailAtBound(MSIHANDLE install, SetupRun run, DWORD timeoutSeconds, DWORD er
     } else {
         line.Append(u" seconds (SETUPTIMEOUT) and was told to end, but had not ended ");
         AppendDecimal(line, kEndingWaitSeconds);
-        line.Append(u" seconds later (error ");
-        AppendDecimal(line, error);
-        line.Append(u"): it may still be writing to the browser's folder");
+        line.Append(u" seconds later");
+        if (error != 0) {
+            line.Append(u" (error ");
+            AppendDecimal(line, error);
+            line.Append(u")");
+        }
+        line.Append(u": it may still be writing to the browser's folder");
     }
     if (ComposeBrowserFolder(targetField, folder)) {
         line.Append(u" ");
