@@ -307,7 +307,7 @@ setup_pids() {
     local proc args
     for proc in /proc/[0-9]*; do
         mapfile -d '' args <"$proc/cmdline" 2>/dev/null || continue
-        [[ ${args[*]} == *quillfern-setup.exe* ]] && echo "${proc#/proc/}"
+        [[ ${args[*]} == *'Quillfern Setup'[/\\]quillfern-setup.exe* ]] && echo "${proc#/proc/}"
     done
 }
 
