@@ -47,6 +47,7 @@ struct RemovalPaths {
     PathBuffer payloadFolder;  // the staged payload
 };
 
+// The folders, from the action's data; false when one does not fit.
 bool FillPaths(const char16_t* const fields[kFieldCount], RemovalPaths& paths) {
     bool fit = paths.stagingFolder.Assign(fields[kStagingFolder]);
     const std::size_t units = text::Length(paths.stagingFolder.Get());
@@ -142,8 +143,8 @@ bool RemoveBrowserFolder(MSIHANDLE install, const RemovalPaths& paths, const cha
     if (!HoldsOnlyAnInstallation(target, attributes, payload)) {
         // A folder whose listing is refused holds what nobody can tell: the
         // browser as much as anything else.
-        const DWORD error = ListingError(target);
-        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && error != 0) {
+        const DWORD error = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? ListingError(target) : 0;
+        if (error != 0) {
             line.Append(u" cannot be listed (error ");
             AppendDecimal(line, error);
             line.Append(u"): nothing removed");
