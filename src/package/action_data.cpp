@@ -1,5 +1,8 @@
 #include "package/action_data.h"
 
+#include <shlobj.h>
+
+#include "platform/product_texts.h"
 #include "platform/win32/win32_text.h"
 
 namespace {
@@ -32,6 +35,19 @@ bool ReadActionData(MSIHANDLE install, ActionData& data) {
 
 bool IsSet(const char16_t* field) {
     return text::Equal(field, u"1");
+}
+
+bool ComposeBrowserFolder(const char16_t* targetField, text::PathBuffer& folder) {
+    if (targetField[0] != 0) return folder.Assign(targetField);
+    return SUCCEEDED(
+               SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES, nullptr, 0, W(folder.Data()))) &&
+           folder.Append(product::kProductFolderSuffix);
+}
+
+bool AppendDecimal(LineBuffer& line, DWORD number) {
+    char16_t digits[11];
+    wsprintfW(W(digits), L"%lu", number);
+    return line.Append(digits);
 }
 
 void Log(MSIHANDLE install, const char16_t* line) {

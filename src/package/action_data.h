@@ -45,6 +45,14 @@ bool ReadActionData(MSIHANDLE install, ActionData& data);
 // Whether a property field holds "1", the package's yes.
 bool IsSet(const char16_t* field);
 
+// The browser's folder: the target the install gave setup, or setup's own
+// all-users default, found as setup finds it (the Program Files folder this
+// 32-bit process sees). False when it cannot be told.
+bool ComposeBrowserFolder(const char16_t* targetField, text::PathBuffer& folder);
+
+// Appends a number in decimal to a log line.
+bool AppendDecimal(LineBuffer& line, DWORD number);
+
 // Writes a line into the package's log.
 void Log(MSIHANDLE install, const char16_t* line);
 

@@ -8,15 +8,15 @@
 // folder that holds an installation of Quillfern, never through a link and
 // never with an entry in use that would stop the delete part-way. Anything
 // that refuses it fails the removal before anything is deleted, and the
-// package stays installed, to be removed again once the browser is closed.
+// package stays installed, to be removed again once the browser is closed;
+// so does a folder that cannot be read or listed, which is never taken for
+// one that is not there or holds no browser.
 //
 // Unlike setup's clearing, the removal deletes only the entries the payload
 // names at its top (each with everything in it), and looks only at those, so
 // a file that the user put beside the browser stays, and with it the folder,
 // even while a program holds it open.
 #include "package/action_data.h"
-
-#include <shlobj.h>
 
 #include "engine/clearing/clearing_guard.h"
 #include "engine/clearing/clearing_look.h"
@@ -47,21 +47,31 @@ struct RemovalPaths {
     PathBuffer payloadFolder;  // the staged payload
 };
 
-// The target the install gave setup, or setup's own all-users default, found
-// as setup finds it (the Program Files folder this 32-bit process sees).
+// The folders, from the action's data; false when one does not fit.
 bool FillPaths(const char16_t* const fields[kFieldCount], RemovalPaths& paths) {
     bool fit = paths.stagingFolder.Assign(fields[kStagingFolder]);
     const std::size_t units = text::Length(paths.stagingFolder.Get());
     if (units > 0 && paths.stagingFolder.Get()[units - 1] == u'\\') {
         paths.stagingFolder.Data()[units - 1] = 0;
     }
-    fit = fit && paths.payloadFolder.Assign(paths.stagingFolder.Get()) &&
-          paths.payloadFolder.Append(product::kProductFolderSuffix);
-    if (fields[kTargetFolder][0] != 0) return fit && paths.target.Assign(fields[kTargetFolder]);
-    return fit &&
-           SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES, nullptr, 0,
-                                      W(paths.target.Data()))) &&
-           paths.target.Append(product::kProductFolderSuffix);
+    return fit && paths.payloadFolder.Assign(paths.stagingFolder.Get()) &&
+           paths.payloadFolder.Append(product::kProductFolderSuffix) &&
+           ComposeBrowserFolder(fields[kTargetFolder], paths.target);
+}
+
+// Whether a failed lookup says that nothing is at the path.
+bool IsNotThere(DWORD error) {
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// 0 when the folder's listing can be started, else its last error.
+DWORD ListingError(const char16_t* folder) {
+    PathBuffer pattern;
+    if (!pattern.Assign(folder) || !text::AppendPathEntry(pattern, u"*"))
+        return ERROR_FILENAME_EXCED_RANGE;
+    platform::FindData entry;
+    const platform::FolderListing listing(pattern.Get(), &entry);
+    return listing.Error();
 }
 
 // Deletes from the target each entry the payload's names name, with
@@ -105,9 +115,21 @@ bool RemoveBrowserFolder(MSIHANDLE install, const RemovalPaths& paths, const cha
     line.Append(target);
     const DWORD attributes = GetFileAttributesW(W(target));
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-        line.Append(u" is not there");
+        // Only these two say that nothing is there. Access denied, a share
+        // that does not answer or a name this Windows refuses say nothing of
+        // what the folder holds: taking one for "not there" would let the
+        // package go while the browser stays, with nothing left to remove it.
+        const DWORD error = GetLastError();
+        if (IsNotThere(error)) {
+            line.Append(u" is not there");
+            Log(install, line.Get());
+            return true;
+        }
+        line.Append(u" cannot be read (error ");
+        AppendDecimal(line, error);
+        line.Append(u"): nothing removed");
         Log(install, line.Get());
-        return true;
+        return false;
     }
     PathBuffer fullPath;
     if (GuardAgainstProtectedFolders(target, paths.stagingFolder.Get(), paths.payloadFolder.Get(),
@@ -119,6 +141,16 @@ bool RemoveBrowserFolder(MSIHANDLE install, const RemovalPaths& paths, const cha
         return false;
     }
     if (!HoldsOnlyAnInstallation(target, attributes, payload)) {
+        // A folder whose listing is refused holds what nobody can tell: the
+        // browser as much as anything else.
+        const DWORD error = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? ListingError(target) : 0;
+        if (error != 0) {
+            line.Append(u" cannot be listed (error ");
+            AppendDecimal(line, error);
+            line.Append(u"): nothing removed");
+            Log(install, line.Get());
+            return false;
+        }
         line.Append(u" holds no installation of Quillfern: it is left as it is");
         Log(install, line.Get());
         return true;
@@ -140,10 +172,11 @@ bool RemoveBrowserFolder(MSIHANDLE install, const RemovalPaths& paths, const cha
     // Gone when it held nothing but the browser; a folder that still holds
     // the user's own files, or that another program holds, stays.
     RemoveDirectoryW(W(target));
-    line.Append(GetFileAttributesW(W(target)) == INVALID_FILE_ATTRIBUTES
-                    ? u": removed"
-                    : u": the browser's files removed; the folder stays, with what is not the "
-                      u"browser's");
+    const bool gone =
+        GetFileAttributesW(W(target)) == INVALID_FILE_ATTRIBUTES && IsNotThere(GetLastError());
+    line.Append(gone ? u": removed"
+                     : u": the browser's files removed; the folder stays, with what is not the "
+                       u"browser's");
     Log(install, line.Get());
     return true;
 }
@@ -206,9 +239,7 @@ bool RemoveRegistration(MSIHANDLE install) {
 
 // Deletes a file; true when it is gone, or was never there.
 bool DeleteIfThere(const char16_t* path) {
-    if (DeleteFileW(W(path))) return true;
-    const DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    return DeleteFileW(W(path)) || IsNotThere(GetLastError());
 }
 
 // Logs what stayed of a step: its text and the path.

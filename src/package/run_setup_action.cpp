@@ -7,6 +7,7 @@
 // when it installed. A DLL action decides the result itself and can write
 // setup's exit code into the package's log, which a program action cannot.
 #include "package/action_data.h"
+#include "package/setup_timeout.h"
 #include "platform/win32/win32_text.h"
 
 namespace {
@@ -26,29 +27,15 @@ const PropertySwitch kPropertySwitches[] = {
 // done. Only 1 is the package's success.
 const DWORD kSetupInstalled = 1;
 
-// How long the action waits for setup when SETUPTIMEOUT does not say: an
-// install takes minutes on the slowest machine; a setup that has not ended
-// after an hour never will, and a deployment nobody watches must not wait
-// for it forever.
-const DWORD kDefaultTimeoutSeconds = 3600;
-// The longest bound Windows can wait in milliseconds short of INFINITE.
-const DWORD kLongestTimeoutSeconds = 0xFFFFFFFEu / 1000;
-
-// SETUPTIMEOUT: a count of seconds, up to kLongestTimeoutSeconds; the
-// default where it is empty; false for anything else.
-bool ReadTimeoutSeconds(const char16_t* field, DWORD& seconds) {
-    if (field[0] == 0) {
-        seconds = kDefaultTimeoutSeconds;
-        return true;
-    }
-    seconds = 0;
-    for (const char16_t* digit = field; *digit != 0; ++digit) {
-        if (*digit < u'0' || *digit > u'9') return false;
-        seconds = seconds * 10 + static_cast<DWORD>(*digit - u'0');
-        if (seconds > kLongestTimeoutSeconds) return false;
-    }
-    return true;
-}
+// How long the action waits for a setup it has ended. TerminateProcess only
+// starts the ending: the process's threads stop once they leave the kernel,
+// and an I/O that does not return (a share that does not answer, a driver
+// that hangs) keeps one there. Setup runs no more of its own code meanwhile,
+// but Windows Installer must not roll back and report while it may still
+// write. Not INFINITE: the package's bound exists so that a deployment at
+// start-up never waits for ever, and the redirector gives up on a share
+// within a minute or two; past that the log says setup had not ended.
+const DWORD kEndingWaitSeconds = 120;
 
 using CommandBuffer = text::TextBuffer<4096>;
 
@@ -77,8 +64,10 @@ bool BuildCommand(const char16_t* const fields[kFieldCount], CommandBuffer& comm
     return fit;
 }
 
-// How a run of setup ended.
-enum class SetupRun { Ended, NotStarted, NotEnded, ExitCodeUnread };
+// How a run of setup ended: by itself; never started; ended at the bound;
+// ended at the bound but still not gone kEndingWaitSeconds later; by itself,
+// with its exit code unread.
+enum class SetupRun { Ended, NotStarted, EndedAtBound, NotGone, ExitCodeUnread };
 
 // Makes the desktop setup runs on, on the station: a desktop is made on the
 // process's current station, so the process moves there for the call and
@@ -100,15 +89,24 @@ HDESK CreateHiddenDesktop(HWINSTA station) {
 }
 
 // Waits up to timeoutSeconds for setup and reads its exit code; a setup that
-// has not ended by then is ended, so that nothing of it goes on after the
-// package has given up.
-SetupRun WaitForSetup(HANDLE process, DWORD timeoutSeconds, DWORD& exitCode) {
+// has not ended by then is ended, and waited for until it is gone, so that
+// nothing of it goes on after the package has given up. error: the last
+// error where setup was not seen gone.
+SetupRun WaitForSetup(HANDLE process, DWORD timeoutSeconds, DWORD& exitCode, DWORD& error) {
     if (WaitForSingleObject(process, timeoutSeconds * 1000) != WAIT_OBJECT_0) {
-        TerminateProcess(process, ERROR_INSTALL_FAILURE);
-        WaitForSingleObject(process, 10000);
-        return SetupRun::NotEnded;
+        // It fails for a setup that ended by itself as the bound passed.
+        const bool ending = TerminateProcess(process, ERROR_INSTALL_FAILURE) != FALSE;
+        error = ending ? 0 : GetLastError();
+        const DWORD waited = WaitForSingleObject(process, kEndingWaitSeconds * 1000);
+        if (waited != WAIT_OBJECT_0) {
+            if (waited == WAIT_FAILED) error = GetLastError();
+            return SetupRun::NotGone;
+        }
+        if (ending) return SetupRun::EndedAtBound;
     }
-    return GetExitCodeProcess(process, &exitCode) ? SetupRun::Ended : SetupRun::ExitCodeUnread;
+    if (GetExitCodeProcess(process, &exitCode)) return SetupRun::Ended;
+    error = GetLastError();
+    return SetupRun::ExitCodeUnread;
 }
 
 // Runs the command in the staging folder (setup finds its payload in its
@@ -136,8 +134,7 @@ SetupRun RunHidden(CommandBuffer& command, const char16_t* folder, DWORD timeout
                             W(folder), &startup, &process)) {
             error = GetLastError();
         } else {
-            run = WaitForSetup(process.hProcess, timeoutSeconds, exitCode);
-            if (run == SetupRun::ExitCodeUnread) error = GetLastError();
+            run = WaitForSetup(process.hProcess, timeoutSeconds, exitCode, error);
             CloseHandle(process.hThread);
             CloseHandle(process.hProcess);
         }
@@ -145,6 +142,43 @@ SetupRun RunHidden(CommandBuffer& command, const char16_t* folder, DWORD timeout
     }
     CloseWindowStation(station);
     return run;
+}
+
+// Fails the install for a setup that the bound ended, with what that may
+// have left: ended while it deleted the earlier installation or copied the
+// payload, setup leaves the browser's folder part-way, and the registration
+// of the earlier installation pointing at it; Windows Installer rolls back
+// only its own staged files. Setup clears a folder it left part-way, so its
+// next run, given the time it needs, completes it.
+UINT FailAtBound(MSIHANDLE install, SetupRun run, DWORD timeoutSeconds, DWORD error,
+                 const char16_t* targetField) {
+    text::PathBuffer folder;
+    LineBuffer line;
+    line.Assign(u"Quillfern: setup did not end within ");
+    AppendDecimal(line, timeoutSeconds);
+    if (run == SetupRun::EndedAtBound) {
+        line.Append(u" seconds (SETUPTIMEOUT) and was ended: the browser's folder");
+    } else {
+        line.Append(u" seconds (SETUPTIMEOUT) and was told to end, but had not ended ");
+        AppendDecimal(line, kEndingWaitSeconds);
+        line.Append(u" seconds later");
+        if (error != 0) {
+            line.Append(u" (error ");
+            AppendDecimal(line, error);
+            line.Append(u")");
+        }
+        line.Append(u": it may still be writing to the browser's folder");
+    }
+    if (ComposeBrowserFolder(targetField, folder)) {
+        line.Append(u" ");
+        line.Append(folder.Get());
+    }
+    line.Append(run == SetupRun::EndedAtBound ? u" may now be incomplete; "
+                                              : u", which may then be incomplete; once it has "
+                                                u"ended, ");
+    line.Append(
+        u"install the package again (or repair it) with a longer SETUPTIMEOUT to complete it");
+    return Fail(install, line.Get());
 }
 
 }  // namespace
@@ -155,9 +189,10 @@ SetupRun RunHidden(CommandBuffer& command, const char16_t* folder, DWORD timeout
 extern "C" __declspec(dllexport) UINT __stdcall RunSetup(MSIHANDLE install) {
     ActionData data;
     if (!ReadActionData(install, data)) return ERROR_INSTALL_FAILURE;
-    DWORD timeoutSeconds = 0;
-    if (!ReadTimeoutSeconds(data.fields[kSetupTimeout], timeoutSeconds))
-        return Fail(install, u"Quillfern: SETUPTIMEOUT is not a number of seconds");
+    platform::Dword timeoutSeconds = 0;
+    if (!ReadSetupTimeout(data.fields[kSetupTimeout], timeoutSeconds))
+        return Fail(install,
+                    u"Quillfern: SETUPTIMEOUT is not a number of seconds from 1 to 4294967");
     CommandBuffer command;
     if (!BuildCommand(data.fields, command))
         return Fail(install, u"Quillfern: the setup command line is too long");
@@ -173,12 +208,9 @@ extern "C" __declspec(dllexport) UINT __stdcall RunSetup(MSIHANDLE install) {
         case SetupRun::NotStarted:
             wsprintfW(W(line.Data()), L"Quillfern: setup could not be started: error %lu", error);
             return Fail(install, line.Get());
-        case SetupRun::NotEnded:
-            wsprintfW(W(line.Data()),
-                      L"Quillfern: setup did not end within %lu seconds (SETUPTIMEOUT) and was "
-                      L"ended",
-                      timeoutSeconds);
-            return Fail(install, line.Get());
+        case SetupRun::EndedAtBound:
+        case SetupRun::NotGone:
+            return FailAtBound(install, run, timeoutSeconds, error, data.fields[kTargetFolder]);
         case SetupRun::ExitCodeUnread:
             wsprintfW(W(line.Data()), L"Quillfern: setup's exit code could not be read: error %lu",
                       error);

@@ -7,7 +7,8 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$QF_SOURCE_DIR/tests/e2e/adversarial_lib.sh"
 packages=$QF_BUILD_DIR/msi
-[ -f "$packages/new.msi" ] && [ -f "$packages/old.msi" ] && [ -f "$packages/same.msi" ] ||
+[ -f "$packages/new.msi" ] && [ -f "$packages/old.msi" ] && [ -f "$packages/same.msi" ] &&
+    [ -f "$packages/slow.msi" ] ||
     { QF_CASE=start; qf_fail "no packages in $packages: build the target msi_test_packages first"; exit 1; }
 qf_e2e_start
 
@@ -16,7 +17,7 @@ staging="$QF_PROGRAM_FILES\\Quillfern Setup"
 target="$QF_PROGRAM_FILES\\Quillfern"
 log="$msi_dir\\install.log"
 mkdir -p "$(qf_unix_path "$msi_dir")"
-cp "$packages/new.msi" "$packages/old.msi" "$packages/same.msi" "$(qf_unix_path "$msi_dir")/"
+cp "$packages/new.msi" "$packages/old.msi" "$packages/same.msi" "$packages/slow.msi" "$(qf_unix_path "$msi_dir")/"
 payload_files=$(qf_files "$QF_SETUP_DIR\\Quillfern")
 
 # msiexec ARGS...: Wine's msiexec with a verbose log, on a window station
@@ -26,6 +27,20 @@ payload_files=$(qf_files "$QF_SETUP_DIR\\Quillfern")
 msiexec() {
     rm -f "$(qf_unix_path "$log")"
     MSI_EXIT=$(QF_WINE_LIMIT=400 qf_probe_run hidden-station 300 msiexec.exe "$@" /l*v "$log" 2>/dev/null |
+        tr -d '\r' | sed -n 's/^exit=//p')
+    MSI_LOG=$(tr -d '\0\r' <"$(qf_unix_path "$log")" 2>/dev/null)
+}
+
+# msiexec_denied ARGS...: msiexec as msiexec() runs it, but without root's
+# rights to pass over file modes (CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH):
+# every Wine process here runs as root, whom no mode stops, and Wine gives a
+# Windows program access denied (5) only where Linux refuses it. A probe of
+# its own, a new Wine process, starts it: the serving probe's children keep
+# the rights, and these are dropped for good only when a process starts.
+msiexec_denied() {
+    rm -f "$(qf_unix_path "$log")"
+    MSI_EXIT=$(QF_WINE_LIMIT=400 setpriv --bounding-set=-dac_override,-dac_read_search \
+        wine "$QF_TOOLS_DIR\\qf-probe.exe" hidden-station 300 msiexec.exe "$@" /l*v "$log" 2>/dev/null |
         tr -d '\r' | sed -n 's/^exit=//p')
     MSI_LOG=$(tr -d '\0\r' <"$(qf_unix_path "$log")" 2>/dev/null)
 }
@@ -205,6 +220,29 @@ qf_expect_no_file "$(qf_probe folder 23)\\Quillfern.lnk"
 rm -rf "$(qf_unix_path 'C:\Q Apps')"
 clean
 
+qf_case "removal while the browser's folder cannot be read: 1603, the folder, the registration and the package stay"
+msiexec /i "$msi_dir\\new.msi" /qn 'INSTALLDIR=C:\Q Apps\Quillfern\'
+qf_expect_eq "msiexec exit code" 0 "$MSI_EXIT"
+# The folder that holds the browser's made unreadable (mode 000, and the
+# removal's msiexec without root's rights over modes): the browser's folder
+# cannot even be looked up, and the removal must not take it for gone.
+apps=$(qf_unix_path 'C:\Q Apps')
+apps_mode=$(stat -c %a "$apps")
+chmod 000 "$apps"
+msiexec_denied /x "$msi_dir\\new.msi" /qn
+chmod "$apps_mode" "$apps"
+qf_expect_eq "removal of an unreadable folder: exit code" 1603 "$MSI_EXIT"
+qf_expect_contains "log: the folder" "Quillfern: the browser's folder C:\Q Apps\Quillfern" "$MSI_LOG"
+qf_expect_contains "log: the error" " cannot be read (error 5): nothing removed" "$MSI_LOG"
+qf_expect_eq "the browser's files stay" "$payload_files" "$(qf_files 'C:\Q Apps\Quillfern')"
+qf_expect_contains "the registration stays" 'QuillfernHTM' "$(registration)"
+
+# Windows rolls the failed removal back whole; Wine's msiexec keeps the
+# product but not the choices it recorded, so its next removal would look at
+# the default folder: the prefix is reset instead.
+rm -rf "$(qf_unix_path 'C:\Q Apps')"
+clean
+
 qf_case "NOREGISTRY=1: nothing registered"
 msiexec /i "$msi_dir\\new.msi" /qn NOREGISTRY=1
 qf_expect_eq "msiexec exit code" 0 "$MSI_EXIT"
@@ -258,20 +296,80 @@ refused ""
 qf_stop_holder
 clean
 
-# A setup that has not ended when SETUPTIMEOUT's seconds are up (0: at once)
-# is ended, and the install fails and rolls back instead of waiting for it.
-qf_case "SETUPTIMEOUT: setup not ended in time is ended: 1603, rolled back, said in the log"
+qf_case "SETUPTIMEOUT=0: refused as every value but whole seconds from 1 is, before setup runs"
 before=$(drive_listing)
 msiexec /i "$msi_dir\\new.msi" /qn SETUPTIMEOUT=0
 qf_expect_eq "msiexec exit code" 1603 "$MSI_EXIT"
-qf_expect_contains "log: why" "Quillfern: setup did not end within 0 seconds (SETUPTIMEOUT) and was ended" "$MSI_LOG"
+qf_expect_contains "log: why" "Quillfern: SETUPTIMEOUT is not a number of seconds from 1 to 4294967" "$MSI_LOG"
+qf_expect_eq "log: setup not run" "" "$(grep -F 'quillfern-setup.exe" --silent' <<<"$MSI_LOG")"
 qf_expect_eq "staged files" "" "$(qf_files "$staging")"
-qf_expect_eq "Windows Installer entries" "" "$(package_entries)"
 qf_expect_eq "drive C: unchanged" "$before" "$(drive_listing)"
-msiexec /i "$msi_dir\\new.msi" /qn SETUPTIMEOUT=soon
-qf_expect_eq "SETUPTIMEOUT not a number: exit code" 1603 "$MSI_EXIT"
-qf_expect_contains "log: why" "Quillfern: SETUPTIMEOUT is not a number of seconds" "$MSI_LOG"
 clean
+
+# setup_pids: the Unix processes of the package's quillfern-setup.exe (Wine
+# gives a Windows process its command line as its own), read with the
+# shell's builtins alone, fast enough to stop setup in its copy.
+setup_pids() {
+    local proc args
+    for proc in /proc/[0-9]*; do
+        mapfile -d '' args <"$proc/cmdline" 2>/dev/null || continue
+        [[ ${args[*]} == *'Quillfern Setup'[/\\]quillfern-setup.exe* ]] && echo "${proc#/proc/}"
+    done
+}
+
+# stall_copy FILE SECONDS: run beside the install: once FILE, the large
+# payload file, has begun to arrive in the browser's folder, stops setup's
+# process there, in the middle of its copy, for SECONDS, as a copy to a slow
+# or stuck disk holds it; then lets it go on, ended or not. Says "stopped at
+# BYTES" (FILE's size as setup stopped) or why it did not stop setup.
+# Stopped from the Linux side: no payload is large enough for its copy to
+# outlast a bound of whole seconds in every prefix, and a Windows program
+# cannot stop setup without a debugger that would change what ending it does.
+stall_copy() {
+    local pids=() until=$((SECONDS + 300 * ${QF_WINE_TIME_SCALE:-1}))
+    while [ "${#pids[@]}" -eq 0 ] && [ "$SECONDS" -lt "$until" ]; do
+        mapfile -t pids < <(setup_pids)
+        qf_nap 0.02
+    done
+    [ "${#pids[@]}" -eq 1 ] || { echo "setup not found: ${pids[*]}"; return; }
+    while [ ! -s "$1" ] && [ -d "/proc/${pids[0]}" ]; do qf_nap 0.01; done
+    kill -STOP "${pids[0]}" 2>/dev/null || { echo "setup ended before its copy was stopped"; return; }
+    echo "stopped at $(stat -c %s "$1")"
+    until=$((SECONDS + $2))
+    while [ -d "/proc/${pids[0]}" ] && [ "$SECONDS" -lt "$until" ]; do qf_nap 0.2; done
+    kill -CONT "${pids[0]}" 2>/dev/null
+}
+
+# The bound ends setup while it copies the payload; what it leaves of the
+# browser's folder is said in the log, and the next install completes it.
+qf_case "SETUPTIMEOUT ends setup in the middle of its copy: 1603, the log says the browser's folder may be incomplete and what completes it"
+slow_files=$(cd "$packages/slow/Quillfern" && find . -mindepth 1 | LC_ALL=C sort)
+large_size=$(stat -c %s "$packages/slow/Quillfern/resources.pak")
+large="$(qf_unix_path "$target")/resources.pak"
+# Long enough for setup to start and reach its copy under the slowest Wine;
+# setup stays stopped 15 s past it. (Wine's server takes a process for ended
+# as it ends it, before its Unix process has gone: that the action waits for
+# setup to be gone cannot be seen here.)
+bound=$((6 * ${QF_WINE_TIME_SCALE:-1}))
+stall_copy "$large" $((bound + 15)) >"$QF_TEST_HOME/stall.log" &
+staller=$!
+msiexec /i "$msi_dir\\slow.msi" /qn "SETUPTIMEOUT=$bound"
+wait "$staller"
+stalled=$(cat "$QF_TEST_HOME/stall.log")
+rm -f "$QF_TEST_HOME/stall.log"
+stopped_at=$(sed -n 's/^stopped at \([0-9]*\)$/\1/p' <<<"$stalled")
+qf_expect_eq "seeded: setup stopped in the middle of the large file (of $large_size bytes): $stalled" yes \
+    "$([ -n "$stopped_at" ] && [ "$stopped_at" -gt 0 ] && [ "$stopped_at" -lt "$large_size" ] && echo yes)"
+qf_expect_eq "msiexec exit code" 1603 "$MSI_EXIT"
+qf_expect_contains "log: what the ended setup may have left, and what completes it" \
+    "Quillfern: setup did not end within $bound seconds (SETUPTIMEOUT) and was ended: the browser's folder $target may now be incomplete; install the package again (or repair it) with a longer SETUPTIMEOUT to complete it" "$MSI_LOG"
+qf_expect_eq "the large file cut short" yes "$([ "$(stat -c %s "$large" 2>/dev/null || echo 0)" -lt "$large_size" ] && echo yes)"
+qf_expect_eq "staged files rolled back" "" "$(qf_files "$staging")"
+msiexec /i "$msi_dir\\slow.msi" /qn
+qf_expect_eq "installed again with the default bound: exit code" 0 "$MSI_EXIT"
+qf_expect_eq "installed files" "$slow_files" "$(qf_files "$target")"
+qf_expect_eq "the large file whole" "$large_size" "$(stat -c %s "$large" 2>/dev/null)"
+clean slow
 
 qf_case "a newer package over an older one: one msiexec /i, one entry"
 msiexec /i "$msi_dir\\old.msi" /qn
