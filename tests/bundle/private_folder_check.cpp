@@ -63,19 +63,7 @@ void TryCreate(const wchar_t* label, const wchar_t* parent) {
 
 // The token's user, whom the test tells apart from every other account.
 void PrintUser() {
-    HANDLE token = nullptr;
-    union {
-        TOKEN_USER user;
-        BYTE bytes[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
-    } info;
-    DWORD bytes = 0;
-    wchar_t* text = nullptr;
-    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
-        if (GetTokenInformation(token, TokenUser, &info, sizeof(info), &bytes)) {
-            ConvertSidToStringSidW(info.user.User.Sid, &text);
-        }
-        CloseHandle(token);
-    }
+    wchar_t* text = UserSidText();
     wprintf(L"user sid=%ls\n", text != nullptr ? text : L"unknown");
     LocalFree(text);
 }

@@ -17,24 +17,6 @@ constexpr int kNameTries = 5;
 // 128 random bits, as 32 hexadecimal digits.
 constexpr int kRandomBytes = 16;
 
-// The user's SID as text ("S-1-5-21-..."), in a LocalAlloc'd block.
-wchar_t* UserSidText() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return nullptr;
-    // TOKEN_USER and the SID it points to: a SID is at most 68 bytes.
-    union {
-        TOKEN_USER user;
-        BYTE bytes[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
-    } info;
-    DWORD neededBytes = 0;
-    wchar_t* sidText = nullptr;
-    if (GetTokenInformation(token, TokenUser, &info, sizeof(info), &neededBytes)) {
-        ConvertSidToStringSidW(info.user.User.Sid, &sidText);
-    }
-    CloseHandle(token);
-    return sidText;
-}
-
 // Whether the token has the Administrators group enabled: elevated, or an
 // administrator's token on Windows before Vista, which has no other.
 bool AdministratorsEnabled() {
@@ -114,6 +96,23 @@ bool AppendRandomName(wchar_t (&folder)[MAX_PATH], int temporaryUnits) {
 }
 
 }  // namespace
+
+wchar_t* UserSidText() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return nullptr;
+    // TOKEN_USER and the SID it points to: a SID is at most 68 bytes.
+    union {
+        TOKEN_USER user;
+        BYTE bytes[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+    } info;
+    DWORD neededBytes = 0;
+    wchar_t* sidText = nullptr;
+    if (GetTokenInformation(token, TokenUser, &info, sizeof(info), &neededBytes)) {
+        ConvertSidToStringSidW(info.user.User.Sid, &sidText);
+    }
+    CloseHandle(token);
+    return sidText;
+}
 
 HANDLE CreateProtectedFolder(const wchar_t* folder) {
     // The folder above it, which the new one is made in by name.

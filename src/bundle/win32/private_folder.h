@@ -18,6 +18,10 @@ constexpr DWORD kHeldFolderAccess =
     FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | READ_CONTROL | SYNCHRONIZE;
 constexpr DWORD kHeldFolderSharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
+// The SID of the user the process runs as, as text ("S-1-5-21-..."), in a
+// LocalAlloc'd block; null when it cannot be read.
+wchar_t* UserSidText();
+
 // Creates the folder, full path, and returns it held open (see above), or
 // INVALID_HANDLE_VALUE with the last-error. Elevated (the Administrators
 // enabled, or LocalSystem), it is the Administrators' and only SYSTEM and
