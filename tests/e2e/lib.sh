@@ -178,6 +178,7 @@ qf_e2e_finish() {
     prefix_cpu=$(qf_prefix_cpu)
     if [ "$QF_IN_SESSION" = 1 ] && qf_probe_serving; then
         qf_end_script_programs
+        qf_release_script_output
     else
         # A session whose probe was ended (a hung program ends the prefix's
         # processes) keeps its display; the next script starts a probe again.
@@ -240,6 +241,39 @@ qf_end_script_programs() {
         kill -KILL "$pid" 2>/dev/null && ended+=" $name"
     done
     [ -z "$ended" ] || echo "ended what the script left running:$ended" >&2
+}
+
+# qf_release_script_output: a process of the session that one of the
+# script's programs started (Wine starts its desktop, its services and its
+# server on demand, for the first program that needs them) keeps that
+# program's standard output and error, the script's own, for as long as the
+# session runs; its runner waits for their end after the script's last
+# case. Where one of them holds them, the prefix's processes are ended (the
+# next script starts its probe, and with it the session's services, again),
+# and it is said which held them.
+qf_release_script_output() {
+    local pid name fd ours holders="" programs outputs=()
+    # Only pipes: a file or /dev/null that the session's programs also have
+    # open holds nothing up.
+    for ours in /proc/$$/fd/1 /proc/$$/fd/2; do
+        [ ! -p "$ours" ] || outputs+=("$ours")
+    done
+    [ ${#outputs[@]} -gt 0 ] || return 0
+    mapfile -t programs < <(qf_wine_programs)
+    for pid in "${programs[@]}"; do
+        name=${pid#* }
+        pid=${pid%% *}
+        for fd in "/proc/$pid/fd/"*; do
+            # -ef compares what both name: the same pipe, without a process.
+            for ours in "${outputs[@]}"; do
+                [ "$fd" -ef "$ours" ] && holders+=" $name" && break 2
+            done
+        done
+    done
+    [ -n "$holders" ] || return 0
+    echo "the session's$holders held the script's output: the prefix's processes are ended" >&2
+    wineserver -k >/dev/null 2>&1 || true
+    timeout 60 wineserver -w >/dev/null 2>&1 || true
 }
 
 # --- what a script costs -------------------------------------------------------
@@ -322,7 +356,10 @@ qf_cost_write() {
             if (others < 0) others = 0
             printf "%s|%d|%.1f|%.1f|%.1f|%d|%d|%d\n", name, wall, cpu, server, others, starts, asked, moved
         }' >"$dir/$name.cost"
-    rm -f "$QF_WINE_STARTS" "$QF_MOVED"
+    # What it started and asked, kept beside its line: what to answer from
+    # the probe instead is read there.
+    mv -f "$QF_WINE_STARTS" "$dir/$name.starts"
+    rm -f "$QF_MOVED"
 }
 
 # qf_expect_file 'C:\path' / qf_expect_no_file 'C:\path'

@@ -105,6 +105,12 @@ int ProbeServe(int argc, wchar_t** argv) {
     HANDLE changes =
         FindFirstChangeNotificationW(folder.c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
     KeepRegistryDumps();
+    // Wine starts its desktop process for the first program that needs a
+    // window, and that process keeps the starter's standard output and
+    // error for the rest of the session. Started here, it keeps the probe's
+    // (a log), not those of whichever test script made the first window,
+    // which its runner would then wait on until that process ended.
+    GetDesktopWindow();
     PrintLine(L"serving");
     for (;;) {
         if (GetFileAttributesW(request.c_str()) == INVALID_FILE_ATTRIBUTES) {

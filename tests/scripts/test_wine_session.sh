@@ -46,6 +46,12 @@ case "$1" in
         ;;
     reg) ;;
     left) exec sleep 600 ;;
+    # As Wine's desktop: started for a script's program, it keeps that
+    # program's output and outlives it, in a session of its own.
+    desktop)
+        mkfifo "$WINEPREFIX/desktop.fifo"
+        setsid "$(dirname "$0")/explorer.exe" &
+        ;;
     *qf-probe.exe)
         shift
         [ "$1" = serve ] || { answer "$@"; exit; }
@@ -76,7 +82,15 @@ for environ in $(grep -l -z -x -F "WINEPREFIX=$WINEPREFIX" /proc/[0-9]*/environ 
 done
 exit 0
 STANDIN
-chmod +x "$work/standin/wine" "$work/standin/wineserver"
+# Named as Wine's desktop process (a script's name is its process's), and
+# waiting without a process of its own, which would be ended as one the
+# script left running.
+cat >"$work/standin/explorer.exe" <<'STANDIN'
+#!/bin/bash
+read -r -t 45 _ <>"$WINEPREFIX/desktop.fifo"
+echo expired >"$WINEPREFIX/desktop-expired"
+STANDIN
+chmod +x "$work/standin/wine" "$work/standin/wineserver" "$work/standin/explorer.exe"
 printf 'setup\n' >"$work/setup.exe"
 printf 'probe\n' >"$work/probe.exe"
 
@@ -144,6 +158,18 @@ qf_expect_eq "it runs on" running "$(running "${second_probe:-0}")"
 script test_after 'qf_case "asks"
 qf_expect_eq "the probe it asked" "'"$second_probe"'" "$QF_PROBE_SERVE_PID"'
 qf_expect_contains "the script after it uses it" "1 passed, 0 failed" "$OUT"
+
+qf_case "a session program started for a script's program lets go of the script's output"
+script test_desktop 'wine desktop
+qf_case "makes a window"
+qf_pass'
+qf_expect_eq "status" 0 "$STATUS"
+qf_expect_contains "said" "the session's explorer.exe held the script's output: the prefix's processes are ended" "$OUT"
+qf_expect_eq "the script's end waited for the desktop's" no \
+    "$([ -f "$home/prefix/desktop-expired" ] && echo yes || echo no)"
+script test_after_desktop 'qf_case "asks"
+qf_expect_eq "the answer" set "$(qf_probe reg-set "HKCU\\Software\\Test|Value" text)"'
+qf_expect_contains "the script after it starts a probe again" "1 passed, 0 failed" "$OUT"
 
 qf_case "the session's end leaves no process of the prefix"
 session end
