@@ -18,12 +18,46 @@
 # emulated machine cannot be made) they are reported once as not run, with
 # the reason, and the verdict ends ", M skipped" (M Wine test programs and
 # scripts); QF_REQUIRE_WINE=1 counts them as failed instead.
+#
+#   ./scripts/test.sh               every layer
+#   ./scripts/test.sh NAME...       one area: the Wine tests named (an
+#                                   end-to-end script by its name without
+#                                   "test_", as bundle_download, in both
+#                                   prefixes; or registry_contract,
+#                                   command_line_split) and the native cases
+#                                   of their area (tests/areas.txt); no fuzz
+#                                   gate, no Valgrind, no checks of the
+#                                   executable
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source scripts/lib/reliability.sh
 source scripts/lib/machine.sh
 source scripts/lib/wine_vm.sh
 source scripts/lib/windows_tests.sh
+
+# The selection: a CTest pattern of its Wine tests and a GoogleTest filter of
+# its native cases.
+selected=() native_filter="" QF_WINE_SELECTION=""
+for name in "$@"; do
+    name=${name%.sh}
+    name=${name#test_}
+    row=""
+    while IFS='|' read -r area filter; do
+        [ "$area" = "$name" ] && row=$filter && break
+    done <tests/areas.txt
+    if [ -z "$row" ]; then
+        echo "test.sh: no Wine test is named '$name'; the names are those of tests/areas.txt" >&2
+        exit 2
+    fi
+    selected+=("$name")
+    if [ -f "tests/e2e/test_$name.sh" ]; then
+        QF_WINE_SELECTION+="${QF_WINE_SELECTION:+|}^e2e_test_${name}_win(32|64)\$"
+    else
+        QF_WINE_SELECTION+="${QF_WINE_SELECTION:+|}^${name}(_win32|_win64)?\$"
+    fi
+    [ "$row" = - ] || native_filter+="${native_filter:+:}$row"
+done
+export QF_WINE_SELECTION
 
 run=build/test-run
 rm -rf "$run"
@@ -63,6 +97,30 @@ native() {
     else
         count native 0 1
     fi
+}
+
+# native_area: the native cases of the selection's area, from each native
+# program that has any.
+native_area() {
+    local program output passed=0 failed=0 p f listed
+    if ! cmake --preset host >/dev/null || ! cmake --build --preset host; then
+        count native 0 1
+        return
+    fi
+    for program in unit_tests contract_tests; do
+        [ -n "$native_filter" ] || break
+        listed=$(build/host/tests/$program --gtest_list_tests --gtest_filter="$native_filter" | grep -c '^  ')
+        [ "$listed" -gt 0 ] || continue
+        output=$(build/host/tests/$program --gtest_brief=1 --gtest_filter="$native_filter" 2>&1)
+        echo "$output"
+        p=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\..*/\1/p' <<<"$output")
+        f=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\{0,1\}, listed below:.*/\1/p' <<<"$output")
+        # A program that ended before its summary failed, whatever it passed.
+        [ -n "$p$f" ] || f=1
+        passed=$((passed + ${p:-0}))
+        failed=$((failed + ${f:-0}))
+    done
+    count native "$passed" "$failed"
 }
 
 fuzz_gate() {
@@ -149,15 +207,21 @@ qf_wine_vm_image_start "$run"
 ) &
 windows_pid=$!
 echo "=== the Windows build and then the Wine tests run in the background (logs: $run/windows-*.log)"
-layer "native build and tests (host preset, sanitizers)" native
-layer "fuzz gate (fuzz preset: libFuzzer, sanitizers)" fuzz_gate
-layer "Valgrind memcheck of the native suites (host-valgrind preset)" valgrind_suites
+if [ ${#selected[@]} -gt 0 ]; then
+    echo "=== the selection: ${selected[*]} (no fuzz gate, no Valgrind, no checks of the executable)"
+    layer "native cases of the selection's area (host preset, sanitizers)" native_area
+else
+    layer "native build and tests (host preset, sanitizers)" native
+    layer "fuzz gate (fuzz preset: libFuzzer, sanitizers)" fuzz_gate
+    layer "Valgrind memcheck of the native suites (host-valgrind preset)" valgrind_suites
+fi
 echo "=== waiting for the Windows build and tests"
 wait "$windows_pid"
 tail -n 3 "$run/windows-build.log"
 cat "$run/windows-tests.log"
 
-./scripts/reliability-table.sh --write
+# A selection's families would make a table of a few rows.
+[ ${#selected[@]} -gt 0 ] || ./scripts/reliability-table.sh --write
 
 passed=0
 failed=0
@@ -176,7 +240,9 @@ for file in native fuzz valgrind windows-build windows-tests; do
     failed=$((failed + f))
     skipped=$((skipped + ${s:-0}))
 done
-for file in native fuzz valgrind windows-tests; do
+layers=(native fuzz valgrind windows-tests)
+[ ${#selected[@]} -eq 0 ] || layers=(native windows-tests)
+for file in "${layers[@]}"; do
     # A layer that left no count did not finish.
     [ -f "$run/$file.count" ] || { echo "$file: no result" >&2; failed=$((failed + 1)); }
 done
@@ -189,6 +255,7 @@ if [ -f "$run/wine-skipped" ]; then
     echo
     echo "The Wine tests did not run: $(cat "$run/wine-skipped")"
 fi
+[ ${#selected[@]} -eq 0 ] || echo "a selection: ${selected[*]}"
 if [ "$skipped" -gt 0 ]; then
     echo "$passed passed, $failed failed, $skipped skipped"
 else

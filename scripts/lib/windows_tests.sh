@@ -59,13 +59,19 @@ _qf_wine_vm_image_wait() {
 
 # qf_windows_tests RUN_DIR: runs the windows-tests preset's tests and leaves
 # "PASSED FAILED [SKIPPED]" in RUN_DIR/windows-tests.count; the reason the
-# Wine tests did not run, if they did not, in RUN_DIR/wine-skipped.
+# Wine tests did not run, if they did not, in RUN_DIR/wine-skipped. With
+# QF_WINE_SELECTION (a CTest name pattern) only the Wine tests it names, with
+# the sessions they need, and none of the checks of the executable.
 qf_windows_tests() {
     local run=$1 junit
     junit="$(cd "$run" && pwd)/windows-tests"
     local ctest_options=(--preset windows-tests --test-output-size-passed 4000000
         --test-output-size-failed 4000000 -j5)
     [ -n "${QF_WINE_PLACE:-}" ] || qf_wine_tests_place
+    if [ -n "${QF_WINE_SELECTION:-}" ]; then
+        _qf_selected_wine_tests "$run" "$junit" "${ctest_options[@]}" -L wine -R "$QF_WINE_SELECTION"
+        return
+    fi
     if [ "$QF_WINE_PLACE" = here ]; then
         ctest "${ctest_options[@]}" --output-junit "$junit.xml"
         python3 scripts/lib/count_cases.py "$junit.xml" >"$run/windows-tests.count"
@@ -88,6 +94,39 @@ qf_windows_tests() {
         return
     fi
     echo "=== the Wine tests in an emulated Debian machine: ${QF_NO_WINE_REASON:-QF_WINE_VM=1 asks for it}"
+    _qf_wine_vm_ctest "$run" "${ctest_options[@]}" --output-junit "$junit-wine.xml" -L wine
+    wait "$checks"
+    echo "=== the checks of the executable, beside the emulated machine"
+    cat "$run/windows-checks.log"
+    python3 scripts/lib/count_cases.py "$junit.xml" "$junit-wine.xml" >"$run/windows-tests.count"
+}
+
+# _qf_selected_wine_tests RUN_DIR JUNIT CTEST_OPTIONS...: the selected Wine
+# tests alone, where the Wine tests run.
+_qf_selected_wine_tests() {
+    local run=$1 junit=$2
+    shift 2
+    case "$QF_WINE_PLACE" in
+        here) ctest "$@" --output-junit "$junit-wine.xml" ;;
+        vm)
+            _qf_wine_vm_image_wait "$run" || {
+                qf_wine_tests_skipped "$run" "" "The emulated machine that would run them could not be made (see above)."
+                return
+            }
+            _qf_wine_vm_ctest "$run" "$@" --output-junit "$junit-wine.xml"
+            ;;
+        *)
+            qf_wine_tests_skipped "$run" "" "$QF_WINE_NONE_REASON"
+            return
+            ;;
+    esac
+    python3 scripts/lib/count_cases.py "$junit-wine.xml" >"$run/windows-tests.count"
+}
+
+# _qf_wine_vm_ctest RUN_DIR CTEST_OPTIONS...: ctest in the emulated machine.
+_qf_wine_vm_ctest() {
+    local run=$1
+    shift
     # Wine there starts programs several times slower: every time limit grows
     # with it. The machine's own limit, 78 minutes, ends a run that hangs
     # while a CI run of 90 minutes, the Windows build and the image's making
@@ -97,23 +136,20 @@ qf_windows_tests() {
     (
         export QF_WINE_TIME_SCALE=${QF_WINE_TIME_SCALE:-5} QF_VM_LOCAL=build/windows-tests/wine
         export QF_VM_CPU_TABLE="$run/guest-cpu"
-        qf_vm_run "$PWD" "${QF_WINE_VM_LIMIT:-4700}" \
-            "$(printf '%q ' ctest "${ctest_options[@]}" --output-junit "$junit-wine.xml" -L wine)"
+        qf_vm_run "$PWD" "${QF_WINE_VM_LIMIT:-4700}" "$(printf '%q ' ctest "$@")"
     )
-    wait "$checks"
-    echo "=== the checks of the executable, beside the emulated machine"
-    cat "$run/windows-checks.log"
-    python3 scripts/lib/count_cases.py "$junit.xml" "$junit-wine.xml" >"$run/windows-tests.count"
 }
 
 # qf_wine_tests_skipped RUN_DIR JUNIT REASON: the count of the tests that ran
-# (JUNIT) and of the Wine tests, which did not.
+# (JUNIT; none where it is "") and of the Wine tests (those selected), which
+# did not.
 qf_wine_tests_skipped() {
-    local run=$1 junit=$2 reason=$3 passed failed skipped
-    skipped=$(ctest --preset windows-tests -N -L wine | sed -n 's/^Total Tests: //p')
+    local run=$1 junit=$2 reason=$3 passed=0 failed=0 skipped
+    skipped=$(ctest --preset windows-tests -N -L wine ${QF_WINE_SELECTION:+-R "$QF_WINE_SELECTION"} |
+        sed -n 's/^Total Tests: //p')
     echo "the Wine tests do not run here (${skipped:-?} test programs and scripts): $reason"
     echo "$reason" >"$run/wine-skipped"
-    read -r passed failed <<<"$(python3 scripts/lib/count_cases.py "$junit")"
+    [ -z "$junit" ] || read -r passed failed <<<"$(python3 scripts/lib/count_cases.py "$junit")"
     if [ -z "$skipped" ] || [ "$skipped" -eq 0 ]; then
         # No Wine test listed is a broken build tree, not a skip.
         echo "$passed $((failed + 1))"
