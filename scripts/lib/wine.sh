@@ -189,9 +189,17 @@ qf_set_windows_version() {
 
 # qf_unix_path 'C:\path': the prefix's file for a C: path.
 qf_unix_path() {
-    local p=${1#[Cc]:}
-    p=${p//\\//}
-    printf '%s/drive_c%s' "${QF_PREFIX:?qf_wine_env sets the prefix}" "$p"
+    local p
+    qf_unix_path_to p "$1"
+    printf '%s' "$p"
+}
+
+# qf_unix_path_to NAME 'C:\path': the same into the variable NAME, without the
+# subshell that $(qf_unix_path ...) costs.
+qf_unix_path_to() {
+    local _p=${2#[Cc]:}
+    _p=${_p//\\//}
+    printf -v "$1" '%s/drive_c%s' "${QF_PREFIX:?qf_wine_env sets the prefix}" "$_p"
 }
 
 # qf_reg ARGS...: Windows' reg tool on the registry as a 32-bit program sees

@@ -138,13 +138,28 @@ adv_snapshot_read() { [[ $1 == "lines "* ]] && [ "${1#lines }" -gt 1000 ]; }
 # speed: an install of 2,000 files over 2,000 took 380-540 s in the emulated
 # machine, where an earlier limit of 90 (450 s there) cut it off.
 adv_run_setup() {
-    local output
-    output=$(cd "$(qf_unix_path "$QF_SETUP_DIR")" &&
-        QF_WINE_LIMIT=270 qf_probe_run run-answering $((240 * ${QF_WINE_TIME_SCALE:-1})) \
-            "$QF_SETUP_DIR\\quillfern-setup.exe" "$@" 2>/dev/null | tr -d '\r')
-    ADV_EXIT=$(sed -n 's/^exit=//p' <<<"$output")
-    [ -n "$ADV_EXIT" ] || ADV_EXIT="no exit code: $(tail -n 1 <<<"$output")"
-    ADV_BOXES=$(sed -n 's/^box=//p' <<<"$output")
+    local dir line last="" exits=""
+    qf_unix_path_to dir "$QF_SETUP_DIR"
+    # Asked from the setup folder, in the shell itself: the hundreds of runs
+    # of these scripts start no process of their own for it.
+    cd "$dir" || {
+        ADV_EXIT="no exit code: no setup folder" ADV_BOXES=""
+        return
+    }
+    QF_WINE_LIMIT=270 qf_probe_answer run-answering $((240 * ${QF_WINE_TIME_SCALE:-1})) \
+        "$QF_SETUP_DIR\\quillfern-setup.exe" "$@" 2>/dev/null
+    cd "$OLDPWD" || true
+    ADV_BOXES=""
+    while IFS= read -r line; do
+        line=${line%$'\r'}
+        case "$line" in
+            exit=*) exits+="${exits:+$'\n'}${line#exit=}" ;;
+            box=*) ADV_BOXES+="${ADV_BOXES:+$'\n'}${line#box=}" ;;
+        esac
+        [ -z "$line" ] || last=$line
+    done <<<"$QF_ANSWER"
+    ADV_EXIT=$exits
+    [ -n "$ADV_EXIT" ] || ADV_EXIT="no exit code: $last"
 }
 
 # adv_window_proposal: opens the setup window, reads the folder its path box

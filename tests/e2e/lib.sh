@@ -12,6 +12,18 @@ source "$QF_SOURCE_DIR/scripts/lib/wine.sh"
 source "$QF_SOURCE_DIR/scripts/lib/payload.sh"
 source "$QF_SOURCE_DIR/tests/e2e/cases_lib.sh"
 
+# qf_shell_builtins: the shell's own rm, mkdir, ln and unlink (Debian's
+# bash-builtins), for the commands the scripts run most on their own, outside
+# a pipeline: on an emulated machine each process costs more than what it
+# does. Without the package they stay the system's commands, which do the same.
+qf_shell_builtins() {
+    local name
+    for name in rm mkdir ln unlink; do
+        [ ! -f "/usr/lib/bash/$name" ] || enable -f "/usr/lib/bash/$name" "$name" 2>/dev/null || true
+    done
+}
+qf_shell_builtins
+
 QF_WINE_ARCH=${QF_WINE_ARCH:-win32}
 # The Program Files folder a 32-bit program is given: on 64-bit Windows the
 # x86 one.
@@ -364,10 +376,14 @@ qf_cost_write() {
 
 # qf_expect_file 'C:\path' / qf_expect_no_file 'C:\path'
 qf_expect_file() {
-    if [ -e "$(qf_unix_path "$1")" ]; then qf_pass; else qf_fail "missing: $1"; fi
+    local file
+    qf_unix_path_to file "$1"
+    if [ -e "$file" ]; then qf_pass; else qf_fail "missing: $1"; fi
 }
 qf_expect_no_file() {
-    if [ -e "$(qf_unix_path "$1")" ]; then qf_fail "should not exist: $1"; else qf_pass; fi
+    local file
+    qf_unix_path_to file "$1"
+    if [ -e "$file" ]; then qf_fail "should not exist: $1"; else qf_pass; fi
 }
 
 # protected_folder_message TARGET / foreign_files_message TARGET: two
@@ -392,14 +408,20 @@ another_install_message() {
 
 # qf_make_payload: the setup folder with the setup program, the payload and
 # the emoji font.
-qf_make_payload() { qf_write_payload "$(qf_unix_path "$QF_SETUP_DIR")" "$QF_EXE"; }
+qf_make_payload() {
+    local dir
+    qf_unix_path_to dir "$QF_SETUP_DIR"
+    qf_write_payload "$dir" "$QF_EXE"
+}
 
 # qf_seed_target 'C:\dir': an earlier installation (its browser) with a file
 # the payload lacks.
 qf_seed_target() {
-    mkdir -p "$(qf_unix_path "$1")/old"
-    printf 'earlier\n' >"$(qf_unix_path "$1")/moxalo.exe"
-    printf 'stale\n' >"$(qf_unix_path "$1")/old/stale.dll"
+    local dir
+    qf_unix_path_to dir "$1"
+    mkdir -p "$dir/old"
+    printf 'earlier\n' >"$dir/moxalo.exe"
+    printf 'stale\n' >"$dir/old/stale.dll"
 }
 
 # qf_reg_delete 'HKCU\path': removes a key tree, if it is there. The probe
@@ -423,8 +445,11 @@ qf_reset() {
         'HKCU\Software\RegisteredApplications|Quilfern' 'HKLM\Software\RegisteredApplications|Quilfern' \
         'HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts|Segoe UI Emoji   (TrueType)' \
         >/dev/null || status=1
-    rm -rf "$(qf_unix_path 'C:\Q')" "$(qf_unix_path "$QF_PROGRAM_FILES\\Quillfern")" \
-        "$(qf_unix_path 'C:\windows\Fonts\NotoEmoji.ttf')"
+    local target program_files font
+    qf_unix_path_to target 'C:\Q'
+    qf_unix_path_to program_files "$QF_PROGRAM_FILES\\Quillfern"
+    qf_unix_path_to font 'C:\windows\Fonts\NotoEmoji.ttf'
+    rm -rf "$target" "$program_files" "$font"
     qf_make_payload
     return $status
 }
@@ -434,8 +459,10 @@ qf_reset() {
 # qf_start_setup ARGS...: starts the setup program in the setup folder in the
 # background; qf_wait_setup then puts its exit code into QF_EXIT.
 qf_start_setup() {
+    local dir
+    qf_unix_path_to dir "$QF_SETUP_DIR"
     # Its limit leaves time for the boxes and clicks that the case answers.
-    (cd "$(qf_unix_path "$QF_SETUP_DIR")" && QF_WINE_LIMIT=120 exec wine "$QF_SETUP_DIR\\quillfern-setup.exe" "$@") &
+    (cd "$dir" && QF_WINE_LIMIT=120 exec wine "$QF_SETUP_DIR\\quillfern-setup.exe" "$@") &
     QF_SETUP_PID=$!
 }
 
@@ -551,22 +578,29 @@ qf_nap() {
 }
 
 # qf_probe_ask ARGS...: one question to the running probe, in the shell's
-# current folder where it lies in the prefix (C:\ elsewhere); its answer on
-# stdout and its exit code. 125 when no probe serves (any more: then the
+# current folder where it lies in the prefix (C:\ elsewhere); its answer in
+# QF_ANSWER and its exit code. 125 when no probe serves (any more: then the
 # caller starts one); 124 when the answer did not come within the limit that
 # a probe started for it would have had (QF_WINE_LIMIT), and then, as for a
 # program ended at its limit, the prefix's processes are ended and the case
-# fails.
+# fails. Asked in the shell itself: a question costs no process.
+QF_ANSWER=""
 qf_probe_ask() {
     local folder=$QF_PROBE_SERVE cwd='C:\' limit=$((${QF_WINE_LIMIT:-60} * ${QF_WINE_TIME_SCALE:-1}))
     local started=$SECONDS
+    QF_ANSWER=""
     [ -n "$folder" ] || return 125
     case "$PWD/" in
         "$QF_PREFIX/drive_c/"*) cwd="C:${PWD#"$QF_PREFIX/drive_c"}" && cwd=${cwd//\//\\} ;;
     esac
     # An "answered" left over from an answer found before it was said.
     while read -r -t 0 -u "$QF_ANSWERED_FD"; do read -r -u "$QF_ANSWERED_FD" _; done
-    printf '%s\n' "$cwd" "$@" >"$folder/request.tmp" && mv "$folder/request.tmp" "$folder/request"
+    # Written under another name, then linked under its own and the first
+    # name removed: the probe never reads half a request, and with the
+    # shell's loadable ln and unlink (qf_shell_builtins) no process is
+    # started for it.
+    printf '%s\n' "$cwd" "$@" >"$folder/request.tmp" && ln -f "$folder/request.tmp" "$folder/request" &&
+        unlink "$folder/request.tmp"
     # Counted beside the Wine starts (scripts/lib/bin/wine), as the start it saved.
     [ -z "${QF_WINE_STARTS:-}" ] || echo "asked: $*" >>"$QF_WINE_STARTS"
     until [ -e "$folder/answer" ]; do
@@ -580,26 +614,36 @@ qf_probe_ask() {
         # probe still runs and the limit has come.
         read -r -t 1 -u "$QF_ANSWERED_FD" _ || true
     done
-    local answer="" status
+    local status
     # Read by the shell itself: a cat started for each of hundreds of answers
     # costs a slow machine more than the read.
-    IFS= read -r -d '' answer <"$folder/answer"
-    printf '%s' "$answer"
+    IFS= read -r -d '' QF_ANSWER <"$folder/answer"
     # Large answers are counted, in bytes: they are what the shell carries.
     local LC_ALL=C
-    [ "${#answer}" -lt 4096 ] || echo "${#answer}" >>"$QF_MOVED"
+    [ "${#QF_ANSWER}" -lt 4096 ] || echo "${#QF_ANSWER}" >>"$QF_MOVED"
     IFS= read -r status <"$folder/status"
     rm -f "$folder/answer" "$folder/status"
     return "$status"
 }
 
-# qf_probe_run ARGS...: the probe's answer and exit code, from the running
-# probe or, where none serves, from one started for the question.
-qf_probe_run() {
+# qf_probe_answer ARGS...: the probe's answer in QF_ANSWER and its exit code,
+# from the running probe or, where none serves, from one started for the
+# question.
+qf_probe_answer() {
     local status=0
     qf_probe_ask "$@" || status=$?
     [ "$status" -eq 125 ] || return "$status"
-    wine "$QF_TOOLS_DIR\\qf-probe.exe" "$@" 2>"$QF_PROBE_STDERR"
+    status=0
+    QF_ANSWER=$(wine "$QF_TOOLS_DIR\\qf-probe.exe" "$@" 2>"$QF_PROBE_STDERR") || status=$?
+    return "$status"
+}
+
+# qf_probe_run ARGS...: the same on stdout.
+qf_probe_run() {
+    local status=0
+    qf_probe_answer "$@" || status=$?
+    printf '%s' "$QF_ANSWER"
+    return "$status"
 }
 
 # qf_probe ARGS...: asks the probe in the prefix; its output on stdout. The
@@ -613,8 +657,9 @@ qf_probe() {
     local output status attempt
     for attempt in 1 2; do
         status=0
-        output=$(qf_probe_run "$@") || status=$?
-        output=${output//$'\r'/}
+        qf_probe_answer "$@" || status=$?
+        output=${QF_ANSWER//$'\r'/}
+        while [[ $output == *$'\n' ]]; do output=${output%$'\n'}; done
         [ "$status" -le 1 ] && [ -n "$output" ] && break
     done
     [ -n "$output" ] && printf '%s\n' "$output"
