@@ -46,6 +46,7 @@
 #include "floor_job.h"
 #include "platform/files.h"
 #include "platform/version.h"
+#include "platform/win32/win32_text.h"
 #include "registration/earlier_registrations.h"
 #include "registration/registration_writer.h"
 #include "registration/registry_roots.h"
@@ -76,10 +77,6 @@ void Time(const char* name, int repeats, Step step) {
                 minimum);
 }
 
-const char16_t* U(const wchar_t* text) {
-    return reinterpret_cast<const char16_t*>(text);
-}
-
 // Runs the look named step once; false for a name it does not know.
 bool RunOneStep(const wchar_t* step, const char16_t* target, const char16_t* current,
                 const char16_t* payload) {
@@ -98,7 +95,7 @@ bool RunOneStep(const wchar_t* step, const char16_t* target, const char16_t* cur
         DiskFreeSpace space = {};
         ReadDiskFreeSpace(target, space);
     } else if (std::wcscmp(step, L"payload") == 0) {
-        CheckPayload(payload, std::wcslen(reinterpret_cast<const wchar_t*>(target)), 4096, bytes);
+        CheckPayload(payload, std::wcslen(W(target)), 4096, bytes);
     } else if (std::wcscmp(step, L"copy-check") == 0) {
         CheckCopiedPayload(payload, target);
     } else {

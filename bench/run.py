@@ -44,7 +44,8 @@ def unix_path(win_path):
 # --- running one process ------------------------------------------------------
 
 
-def timed_run(command, cwd, timeout_s=INSTALL_TIMEOUT_S, capture=False, env=None):
+def timed_run(command, cwd, timeout_s=INSTALL_TIMEOUT_S, capture=False, env=None,
+              stderr=subprocess.DEVNULL):
     """Runs command as one process and waits for it with wait4.
 
     Returns (seconds, exit code, peak resident set in KiB, stdout, CPU seconds).
@@ -57,8 +58,7 @@ def timed_run(command, cwd, timeout_s=INSTALL_TIMEOUT_S, capture=False, env=None
     """
     stdout = subprocess.PIPE if capture else subprocess.DEVNULL
     start = time.perf_counter()
-    process = subprocess.Popen(command, cwd=cwd, stdout=stdout, stderr=subprocess.DEVNULL,
-                               env=env)
+    process = subprocess.Popen(command, cwd=cwd, stdout=stdout, stderr=stderr, env=env)
     deadline = start + timeout_s
     output = b""
     if capture:
@@ -119,39 +119,72 @@ def process_cpu_seconds(pid):
 TRACED_SYSCALLS = "%file,getdents64"
 
 
-def syscall_counts(path):
+def syscall_counts(path, complaints):
+    """The calls of strace -c's table in path, by name. A Wine program's
+    calls come in two tables, its 32-bit loader's and the 64-bit launcher's
+    before it: a name in both counts in both. complaints: strace's own
+    messages, for a table that is not there."""
+    if not os.path.exists(path):
+        raise BrokenSetup(f"strace wrote no counts to {path}: {last_lines(complaints)}")
     counts = {}
     with open(path) as f:
         for line in f:
             parts = line.split()
             if len(parts) >= 5 and parts[0][0].isdigit() and parts[-1] != "total":
-                counts[parts[-1]] = int(parts[3])
+                counts[parts[-1]] = counts.get(parts[-1], 0) + int(parts[3])
     return counts
+
+
+def last_lines(path, count=5):
+    """The last lines of a log, on one line, or what there is instead."""
+    try:
+        with open(path, errors="replace") as f:
+            lines = [line.strip() for line in f if line.strip()]
+    except OSError:
+        return "(no messages)"
+    return " | ".join(lines[-count:]) or "(no messages)"
 
 
 def traced_run(contender, cwd, server, work):
     """One run of the contender under strace -c -f, with its wineserver traced
     at the same time. Returns (process counts, wineserver counts or None)."""
     own = os.path.join(work, f"{contender.key}.strace")
+    own_complaints = own + ".log"
     # With a seccomp filter the process stops only at the calls counted, not
     # at every call: the same counts, many times faster in an emulated machine.
     command = ["strace", "-f", "--seccomp-bpf", "-c", "-o", own, "-e", "trace=" + TRACED_SYSCALLS,
                "--"]
     server_log = os.path.join(work, f"{contender.key}.wineserver.strace")
+    server_complaints = server_log + ".log"
+    for path in (own, server_log):
+        if os.path.exists(path):
+            os.remove(path)
     watcher = None
     if contender.wine and server is not None:
-        watcher = subprocess.Popen(["strace", "-f", "-c", "-o", server_log, "-e",
-                                    "trace=" + TRACED_SYSCALLS, "-p", str(server)],
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(server_complaints, "w") as complaints:
+            watcher = subprocess.Popen(["strace", "-f", "-c", "-o", server_log, "-e",
+                                        "trace=" + TRACED_SYSCALLS, "-p", str(server)],
+                                       stdout=subprocess.DEVNULL, stderr=complaints)
         time.sleep(0.5)
-    _, code, _, _, _ = timed_run(command + contender.command, cwd)
+        if watcher.poll() is not None:
+            raise BrokenSetup(f"strace could not follow wineserver (process {server}), exit code "
+                              f"{watcher.returncode}: {last_lines(server_complaints)}")
+    with open(own_complaints, "w") as complaints:
+        _, code, _, _, _ = timed_run(command + contender.command, cwd, stderr=complaints)
     if watcher is not None:
         watcher.send_signal(signal.SIGINT)
-        watcher.wait(timeout=60)
+        try:
+            watcher.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            watcher.kill()
+            watcher.wait()
+            raise BrokenSetup(f"strace following wineserver did not end within 60 s of an "
+                              f"interrupt: {last_lines(server_complaints)}")
     if code != contender.expected_exit:
         raise BrokenSetup(f"{contender.label} under strace: exit code {code}, expected "
-                          f"{contender.expected_exit}")
-    return syscall_counts(own), (syscall_counts(server_log) if watcher is not None else None)
+                          f"{contender.expected_exit}: {last_lines(own_complaints)}")
+    return (syscall_counts(own, own_complaints),
+            syscall_counts(server_log, server_complaints) if watcher is not None else None)
 
 
 # --- contenders ----------------------------------------------------------------
@@ -682,7 +715,9 @@ def main():
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--window-runs", type=int, default=20)
     parser.add_argument("--warmup", type=int, default=1)
-    parser.add_argument("--results", default=os.path.join(HERE, "results"))
+    parser.add_argument("--results",
+                        help="where the table goes (default: bench/results for a full run; "
+                        "build/bench-results for a quick one, which is a look, not a record)")
     parser.add_argument("--sizes", required=True,
                         help="JSON object: executable sizes in bytes by contender key")
     parser.add_argument("--against", action="append", default=[], metavar="LABEL=EXE",
@@ -691,10 +726,19 @@ def main():
     parser.add_argument("--where", default="",
                         help="where the runs take place, when not on this machine itself")
     args = parser.parse_args()
+    if args.results is None:
+        args.results = (os.path.join(os.path.dirname(HERE), "build", "bench-results") if args.quick
+                        else os.path.join(HERE, "results"))
     started = datetime.datetime.now()
 
     def log(text):
         print(text, flush=True)
+
+    # The counts of system calls come last, after minutes of timed runs.
+    if shutil.which("strace") is None:
+        print("bench: broken set-up: no strace here, for the counts of system calls (Debian's "
+              "strace: ./scripts/install-deps.sh strace)", file=sys.stderr)
+        return 1
 
     load_before = load_average()
     setup_unix = unix_path(SETUP_WIN)

@@ -2,7 +2,8 @@
 # The install benchmark: quillfern-setup.exe against the bare Windows calls
 # (bench/floor.cpp), an NSIS installer for the same job (bench/peer.nsi) and a
 # plain copy on Linux, plus the time to the setup window's first paint against
-# a bare window. Prints a table and writes it to bench/results/.
+# a bare window. Prints a table and writes it to bench/results/ (a quick
+# run's, a look rather than a record, to build/bench-results/).
 #
 #   ./scripts/bench.sh           the ~300 MB payload, 10 runs per contender (about 5 minutes)
 #   ./scripts/bench.sh --quick   the ~20 MB payload, 3 runs per contender
@@ -28,6 +29,20 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root=$PWD
+# Python keeps no compiled copies beside bench/'s scripts: the tree stays clean.
+export PYTHONDONTWRITEBYTECODE=1
+
+# A run that stops says where: a status alone names no cause. The Wine
+# session, once started, ends with the run.
+failed_command=""
+wine_started=0
+trap 'failed_command=$BASH_COMMAND' ERR
+bench_end() {
+    local status=$?
+    [ "$wine_started" -eq 0 ] || qf_wine_stop
+    [ "$status" -eq 0 ] || echo "bench: stopped, exit $status${failed_command:+, at: $failed_command}" >&2
+}
+trap bench_end EXIT
 
 run_args=()
 analyze=0
@@ -132,8 +147,8 @@ qf_require_wine_machine
 source scripts/lib/wine.sh
 qf_wine_env "$root/build/bench"
 qf_wine_unlimited
+wine_started=1
 qf_xvfb_start
-trap qf_wine_stop EXIT
 echo "=== preparing the benchmark's Wine prefix in build/bench/prefix"
 qf_prefix_boot
 qf_set_windows_version win10

@@ -2,10 +2,12 @@
 # Every test layer: native unit and registry contract tests (ASan + UBSan), the
 # fuzzers' gate (seeds, earlier findings and fixed seeds), the native suites
 # again under Valgrind, the same registry contract against Wine's real
-# registry, checks of the built executable, and end-to-end runs of
-# quillfern-setup.exe under Wine.
+# registry, checks of the built executable, end-to-end runs of
+# quillfern-setup.exe under Wine, and a build of the benchmark's programs
+# (not a run of the benchmark).
 #
-# The Windows build and the Wine tests run while the native layers do.
+# The Windows build, the benchmark's build and the Wine tests run while the
+# native layers do.
 # Everything the run writes stays under build/ (this run's logs and counts in
 # build/test-run/, the reliability table in build/reliability/table.md). The
 # last line is the verdict, "N passed, N failed", counting cases across all
@@ -175,6 +177,27 @@ windows_build() {
     fi
 }
 
+# The benchmark's programs (bench/), compiled only, against the Windows build's
+# libraries: scripts/bench.sh is not part of the run, so without this a change
+# to the product's headers could break the benchmark unseen. Its NSIS peer is
+# left out: only a run of the benchmark needs it, and makensis with it.
+bench_build() {
+    if [ ! -f "$run/windows-build.ok" ]; then
+        echo "the Windows build failed: the benchmark's programs were not built" >&2
+        count bench-build 0 1
+        return
+    fi
+    if cmake -S bench -B build/bench-compile -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-i686.cmake" \
+        -DQF_BENCH_PRODUCT_BUILD="$PWD/build/windows-tests" -DQF_BENCH_NSIS_PEER=OFF >/dev/null &&
+        cmake --build build/bench-compile -j2; then
+        echo "the benchmark's programs built"
+        echo ok >"$run/bench-build.ok"
+    else
+        echo "the benchmark's programs (bench/) do not build: see $run/bench-build.log" >&2
+        count bench-build 0 1
+    fi
+}
+
 # The Wine tests: each prefix's tests take turns, the prefixes' suites and the
 # checks of the executable run side by side.
 windows_tests() {
@@ -203,6 +226,7 @@ qf_wine_vm_image_start "$run"
 # mostly wait on Wine and the display while the native layers use the CPU.
 (
     layer "Windows build" windows_build >"$run/windows-build.log" 2>&1
+    layer "benchmark programs build (bench/, compile only)" bench_build >"$run/bench-build.log" 2>&1
     layer "Windows tests under Wine (windows-tests preset)" windows_tests >"$run/windows-tests.log" 2>&1
 ) &
 windows_pid=$!
@@ -218,6 +242,13 @@ fi
 echo "=== waiting for the Windows build and tests"
 wait "$windows_pid"
 tail -n 3 "$run/windows-build.log"
+if [ -f "$run/bench-build.ok" ]; then
+    tail -n 1 "$run/bench-build.log"
+else
+    # The compiler's first complaints, then the verdict line.
+    grep -m 10 -E 'error|Error' "$run/bench-build.log"
+    tail -n 1 "$run/bench-build.log"
+fi
 cat "$run/windows-tests.log"
 
 # A selection's families would make a table of a few rows.
@@ -232,7 +263,7 @@ while IFS='|' read -r name seconds; do
     short=${name%% (*}
     printf '%-40s %4ss\n' "$short" "$seconds"
 done <"$run/times"
-for file in native fuzz valgrind windows-build windows-tests; do
+for file in native fuzz valgrind windows-build bench-build windows-tests; do
     [ -f "$run/$file.count" ] || continue
     read -r p f s <"$run/$file.count"
     printf '%-40s %s passed, %s failed%s\n' "$file" "$p" "$f" "${s:+, $s skipped}"
