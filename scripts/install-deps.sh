@@ -9,14 +9,16 @@
 set -euo pipefail
 
 # gcab: the bundle's cabinet (scripts/lib/bundle.sh); cabextract: its checks.
-# python3-yaml: the check of the winget manifests (tests/build).
+# python3-yaml: the check of the winget manifests (tests/build);
+# python3-jsonschema: the same check, against winget's manifest schemas.
 # bash-builtins: the shell's own rm, mkdir, ln and unlink for the Wine tests'
 # scripts (tests/e2e/lib.sh), which would otherwise start thousands of them.
 # fonts-wine: the Marlett font, with which Wine draws a window's caption
 # buttons (without it the close button shows as the letter "r").
 packages=(cmake make g++ clang libclang-rt-14-dev googletest g++-mingw-w64-i686-posix binutils-mingw-w64-i686 python3
           wine wine32:i386 wine64 fonts-wine xvfb xdotool x11-utils imagemagick valgrind clang-format
-          osslsigncode openssl git gcab cabextract python3-yaml bash-builtins)
+          osslsigncode openssl git gcab cabextract python3-yaml
+          python3-jsonschema bash-builtins)
 if [ "${1:-}" = --list ]; then
     printf '%s\n' "${packages[@]}"
     exit 0

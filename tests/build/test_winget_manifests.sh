@@ -55,40 +55,101 @@ EOF
 qf_expect_eq "no location switch for the bundle, which setup would not follow" "absent" \
     "$(field "$installer" Installers 0 InstallerSwitches InstallLocation || echo absent)"
 
+# verdict_line FILE PATH VERDICT: the checker's lines of the value at the JSON
+# path PATH of the manifest FILE ("not YAML" for one it cannot read); all of
+# VERDICT when PATH is empty, for a fault of the folder.
+verdict_line() { grep -F -- "${2:+$1: $2: }" <<<"$3"; }
+
 # Each row: a case, the manifest it breaks, the sed program that breaks it,
-# and what the check says of it.
-while IFS='|' read -r name manifest program fault; do
+# the JSON path of the fault (empty for the folder's), and what the check says
+# of it: the schema's message, except where jsonschema's words change from
+# one version to another ("is too short" became "should be non-empty"),
+# there the value itself.
+while IFS='|' read -r name manifest program path fault; do
     qf_case "broken: $name"
     rm -rf "$work/broken"
     cp -R "$manifests" "$work/broken"
     sed -i "$program" "$work/broken/${file_of[$manifest]}"
     verdict=$(check "$work/broken")
     qf_expect_contains "the check fails" "exit 1" "$verdict"
-    qf_expect_contains "its reason" "$fault" "$verdict"
+    qf_expect_contains "its reason" "$fault" "$(verdict_line "${file_of[$manifest]}" "$path" "$verdict")"
 done <<'EOF'
-a required field missing|locale|/^License:/d|defaultLocale: missing required License
-no installers|installer|/^Installers:/,/^ManifestType:/{/^ManifestType:/!d}|missing required Installers
-an unknown field at the top|version|$aHomepage: https://quillfern.example.test|version: unknown key Homepage
-a field given twice|locale|$aLicense: Proprietary|key License given twice
-a hash one digit short|installer|s/InstallerSha256: "[0-9A-F]/InstallerSha256: "/|InstallerSha256
-a hash of other characters|installer|s/InstallerSha256: "[0-9A-F]/InstallerSha256: "G/|InstallerSha256
-0 as a success code|installer|s/^      - 1$/      - 0/|InstallerSuccessCodes [0]
-0 as an expected return code|installer|/^    InstallerSuccessCodes:/i\    ExpectedReturnCodes:\n      - InstallerReturnCode: 0\n        ReturnResponse: custom|InstallerReturnCode must be an integer other than 0
-a return response winget does not have|installer|/^    InstallerSuccessCodes:/i\    ExpectedReturnCodes:\n      - InstallerReturnCode: 2\n        ReturnResponse: installFailed|ReturnResponse 'installFailed'
-an identifier of one part|version|s/^PackageIdentifier: .*/PackageIdentifier: Quillfern/|PackageIdentifier 'Quillfern'
-an identifier with a blank|locale|s/^PackageIdentifier: .*/PackageIdentifier: Quillfern.Quill fern/|PackageIdentifier 'Quillfern.Quill fern'
-a version with a colon|installer|s/^PackageVersion: .*/PackageVersion: "3.2:1"/|PackageVersion '3.2:1'
-a version that YAML reads as a number|version|s/^PackageVersion: .*/PackageVersion: 3.2/|PackageVersion 3.2
-a manifest version of two numbers|locale|s/^ManifestVersion: .*/ManifestVersion: 1.6/|ManifestVersion
-an address that is not http or https|installer|s#InstallerUrl: "https://#InstallerUrl: "ftp://#|InstallerUrl 'ftp://
-an unknown installer switch|installer|s/^      Silent:/      Quiet:/|InstallerSwitches: unknown key Quiet
-an empty installer switch|installer|s/^      Silent: .*/      Silent: ""/|Silent must be text of 1 to 512
-an unknown field of an installer|installer|s/^    ElevationRequirement:/    Elevation:/|Installers[0]: unknown key Elevation
-an unknown installer type|installer|s/InstallerType: msi/InstallerType: msp/|InstallerType 'msp'
-an unknown architecture|installer|0,/Architecture: x86/s//Architecture: i386/|Architecture 'i386'
-an unknown scope|installer|s/Scope: machine/Scope: system/|Scope 'system'
-a default locale the locale manifest does not have|version|s/^DefaultLocale: .*/DefaultLocale: de-DE/|DefaultLocale is not
+a required field missing|locale|/^License:/d|$|'License' is a required property
+no installers|installer|/^Installers:/,/^ManifestType:/{/^ManifestType:/!d}|$|'Installers' is a required property
+an empty list of installers|installer|/^Installers:/,/^ManifestType:/{/^ManifestType:/!d};/^ManifestType:/iInstallers: []|$.Installers|[]
+an unknown field at the top|version|$aHomepage: https://quillfern.example.test|$|Additional properties are not allowed ('Homepage' was unexpected)
+a field given twice|locale|$aLicense: Proprietary|not YAML|key License given twice
+a hash one digit short|installer|s/InstallerSha256: "[0-9A-F]/InstallerSha256: "/|$.Installers[0].InstallerSha256|does not match '^[A-Fa-f0-9]{64}$'
+a hash of other characters|installer|s/InstallerSha256: "[0-9A-F]/InstallerSha256: "G/|$.Installers[0].InstallerSha256|does not match '^[A-Fa-f0-9]{64}$'
+0 as a success code|installer|s/^      - 1$/      - 0/|$.Installers[0].InstallerSuccessCodes[0]|0 should not be valid under {'enum': [0]}
+a success code that is not a number|installer|s/^      - 1$/      - one/|$.Installers[0].InstallerSuccessCodes[0]|'one' is not of type 'integer'
+a success code beyond 32 bits|installer|s/^      - 1$/      - 4294967296/|$.Installers[0].InstallerSuccessCodes[0]|4294967296 is greater than the maximum of 4294967295
+0 as an expected return code|installer|/^    InstallerSuccessCodes:/i\    ExpectedReturnCodes:\n      - InstallerReturnCode: 0\n        ReturnResponse: custom|$.Installers[0].ExpectedReturnCodes[0].InstallerReturnCode|0 should not be valid under {'enum': [0]}
+a return response winget does not have|installer|/^    InstallerSuccessCodes:/i\    ExpectedReturnCodes:\n      - InstallerReturnCode: 2\n        ReturnResponse: installFailed|$.Installers[0].ExpectedReturnCodes[0].ReturnResponse|'installFailed' is not one of [
+an identifier of one part|version|s/^PackageIdentifier: .*/PackageIdentifier: Quillfern/|$.PackageIdentifier|'Quillfern' does not match
+an identifier with a blank|locale|s/^PackageIdentifier: .*/PackageIdentifier: Quillfern.Quill fern/|$.PackageIdentifier|'Quillfern.Quill fern' does not match
+a version with a colon|installer|s/^PackageVersion: .*/PackageVersion: "3.2:1"/|$.PackageVersion|'3.2:1' does not match
+a version that YAML reads as a number|version|s/^PackageVersion: .*/PackageVersion: 3.2/|$.PackageVersion|3.2 is not of type 'string'
+a manifest version of two numbers|locale|s/^ManifestVersion: .*/ManifestVersion: "1.6"/|$.ManifestVersion|'1.6' does not match
+an address that is not http or https|installer|s#InstallerUrl: "https://#InstallerUrl: "ftp://#|$.Installers[0].InstallerUrl|does not match '^([Hh][Tt][Tt][Pp][Ss]?)://.+$'
+an address with a blank|installer|s#/quillfern-3.2.1.0-setup.exe#/quillfern 3.2.1.0-setup.exe#|$.Installers[0].InstallerUrl|'https://downloads.example.test/releases/3.2.1.0/quillfern 3.2.1.0-setup.exe' has a blank
+a release date that is no date|installer|/^    ElevationRequirement:/i\    ReleaseDate: 2024-13-01|$.Installers[0].ReleaseDate|'2024-13-01' is not a 'date'
+an unknown installer switch|installer|s/^      Silent:/      Quiet:/|$.Installers[0].InstallerSwitches|Additional properties are not allowed ('Quiet' was unexpected)
+an empty installer switch|installer|s/^      Silent: .*/      Silent: ""/|$.Installers[0].InstallerSwitches.Silent|''
+an unknown field of an installer|installer|s/^    ElevationRequirement:/    Elevation:/|$.Installers[0]|Additional properties are not allowed ('Elevation' was unexpected)
+an unknown field of an Apps & Features entry|installer|s/^        ProductCode:/        Product:/|$.Installers[0].AppsAndFeaturesEntries[0]|Additional properties are not allowed ('Product' was unexpected)
+an installer without a type|installer|/InstallerType: exe/d|$.Installers[0]|no InstallerType, neither there nor at the top
+an unknown installer type|installer|s/InstallerType: msi/InstallerType: msp/|$.Installers[1].InstallerType|'msp' is not one of [
+an unknown architecture|installer|0,/Architecture: x86/s//Architecture: i386/|$.Installers[0].Architecture|'i386' is not one of [
+an unknown scope|installer|s/Scope: machine/Scope: system/|$.Installers[0].Scope|'system' is not one of [
+an unknown elevation requirement|installer|s/ElevationRequirement: elevatesSelf/ElevationRequirement: elevated/|$.Installers[0].ElevationRequirement|'elevated' is not one of [
+a publisher of one letter|locale|s/^Publisher: .*/Publisher: Q/|$.Publisher|'Q' is too short
+a moniker with a blank|locale|s/^Moniker: .*/Moniker: quill fern/|$.Moniker|'quill fern' has a blank
+a tag with a blank|locale|s/^  - web-browser$/  - web browser/|$.Tags[1]|'web browser' has a blank
+seventeen tags|locale|s/^  - web-browser$/  - web-browser\n  - t3\n  - t4\n  - t5\n  - t6\n  - t7\n  - t8\n  - t9\n  - t10\n  - t11\n  - t12\n  - t13\n  - t14\n  - t15\n  - t16\n  - t17/|$.Tags|'t17'] is too long
+a manifest type winget does not have|version|s/^ManifestType: .*/ManifestType: versions/|$.ManifestType|'versions' is not one of [
+the default locale given as another locale|locale|s/^ManifestType: .*/ManifestType: locale/||no defaultLocale manifest
+two installer manifests|version|s/^ManifestType: .*/ManifestType: installer/||more than one installer manifest
+a singleton beside other manifests|version|s/^ManifestType: .*/ManifestType: singleton/||a singleton manifest must be the only manifest of its folder
+another identifier in one manifest|installer|s/^PackageIdentifier: .*/PackageIdentifier: Quillfern.Browser/||the manifests differ in PackageIdentifier
+another version in one manifest|locale|s/^PackageVersion: .*/PackageVersion: "3.2.1.1"/||the manifests differ in PackageVersion
+another manifest version in one manifest|version|s/^ManifestVersion: .*/ManifestVersion: 1.5.0/||the manifests differ in ManifestVersion
+a default locale the locale manifest does not have|version|s/^DefaultLocale: .*/DefaultLocale: de-DE/|$.DefaultLocale|'de-DE' is not the defaultLocale manifest's PackageLocale 'en-US'
 EOF
+
+# A locale manifest beside the three, made from the defaultLocale manifest by
+# the row's sed program; each row: a case, the program, the checker's last
+# fault (none when it passes) and exit code.
+while IFS='|' read -r name program expected; do
+    qf_case "$name"
+    rm -rf "$work/broken"
+    cp -R "$manifests" "$work/broken"
+    sed "$program" "$manifests/${file_of[locale]}" >"$work/broken/$id.locale.de-DE.yaml"
+    qf_expect_eq "the check" "$expected" "$(check "$work/broken" | tail -n 2 | tr '\n' ' ' | sed 's/ $//')"
+done <<EOF
+a locale manifest passes|s/^PackageLocale: .*/PackageLocale: de-DE/;/^Moniker:/d;s/^ManifestType: .*/ManifestType: locale/|exit 0
+a locale manifest has no moniker|s/^PackageLocale: .*/PackageLocale: de-DE/;s/^ManifestType: .*/ManifestType: locale/|$id.locale.de-DE.yaml: \$: Additional properties are not allowed ('Moniker' was unexpected) exit 1
+a second manifest of the default locale|/^Moniker:/d;s/^ManifestType: .*/ManifestType: locale/|more than one manifest of PackageLocale 'en-US' exit 1
+EOF
+
+# YAML 1.1 would read a date as a date, which the schema's string refuses;
+# the checker reads YAML 1.2, where it is text of the form "date".
+qf_case "a release date unquoted passes"
+rm -rf "$work/broken"
+cp -R "$manifests" "$work/broken"
+sed -i '/^    ElevationRequirement:/i\    ReleaseDate: 2024-01-31' "$work/broken/${file_of[installer]}"
+qf_expect_eq "the check" "exit 0" "$(check "$work/broken")"
+
+# A singleton has one installer: the bundle's, ahead of the package's.
+qf_case "a singleton manifest alone passes"
+rm -rf "$work/broken"
+mkdir "$work/broken"
+{
+    awk '/^  - Architecture:/ && n++ { exit } { print }' "$installer"
+    grep -E '^(PackageLocale|Publisher|PackageName|License|ShortDescription):' "$manifests/${file_of[locale]}"
+    printf 'ManifestType: singleton\nManifestVersion: 1.6.0\n'
+} >"$work/broken/$id.yaml"
+qf_expect_eq "the check" "exit 0" "$(check "$work/broken")"
 
 qf_case "a missing manifest fails the check"
 rm -rf "$work/broken"
