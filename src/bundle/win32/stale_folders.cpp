@@ -1,0 +1,74 @@
+#include "bundle/win32/stale_folders.h"
+
+#include <aclapi.h>
+
+#include "bundle/stale_folder_rule.h"
+#include "bundle/win32/folder_removal.h"
+#include "platform/text_buffer.h"
+#include "platform/win32/win32_text.h"
+
+namespace {
+
+// The owner the system gives the folder held by handle, as a copy in owner
+// (SECURITY_MAX_SID_SIZE bytes). It is read back rather than taken from the
+// descriptor the folder was made with: a system may give back another owner
+// than the one asked for (Wine gives every folder the user's), and a folder
+// of an earlier run is compared with what this run's was given.
+bool ReadOwner(HANDLE handle, BYTE (&owner)[SECURITY_MAX_SID_SIZE]) {
+    PSID sid = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &sid, nullptr, nullptr,
+                        nullptr, &descriptor) != ERROR_SUCCESS) {
+        return false;
+    }
+    const bool copied = sid != nullptr && CopySid(sizeof(owner), owner, sid);
+    LocalFree(descriptor);
+    return copied;
+}
+
+// Removes the folder path (an entry of a private folder's name) when
+// MayRemoveStaleFolder allows, given ownOwner, this run's own folder's owner.
+void RemoveIfStale(const wchar_t* path, const BYTE (&ownOwner)[SECURITY_MAX_SID_SIZE]) {
+    // Opened for deletion, which a bundle holding it or a setup running in
+    // it refuses; the entry itself, were it a link.
+    HANDLE held = CreateFileW(path, DELETE | READ_CONTROL | FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    const DWORD openError = held == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+    BY_HANDLE_FILE_INFORMATION information = {};
+    BYTE owner[SECURITY_MAX_SID_SIZE];
+    const bool read = held != INVALID_HANDLE_VALUE &&
+                      GetFileInformationByHandle(held, &information) && ReadOwner(held, owner);
+    const bool stale = MayRemoveStaleFolder(openError, information.dwFileAttributes,
+                                            read && EqualSid(owner, const_cast<BYTE*>(ownOwner)));
+    // Emptied while held, as the run's own folder is.
+    const bool emptied = stale && RemoveFolderContents(path);
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    if (emptied) RemoveDirectoryW(path);
+}
+
+}  // namespace
+
+void RemoveStaleFolders(const wchar_t* ownFolder, HANDLE ownHeld) {
+    BYTE ownOwner[SECURITY_MAX_SID_SIZE];
+    if (!ReadOwner(ownHeld, ownOwner)) return;
+    // The temporary folder: ownFolder up to its last backslash.
+    text::PathBuffer pattern;
+    if (!pattern.Assign(U(ownFolder))) return;
+    char16_t* name = pattern.Data() + pattern.LengthUnits();
+    while (name != pattern.Data() && name[-1] != u'\\') --name;
+    const std::size_t temporaryUnits = static_cast<std::size_t>(name - pattern.Data());
+    *name = 0;
+    if (temporaryUnits == 0 || !pattern.Append(u"qf-*")) return;
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW(W(pattern.Get()), &entry);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        if (!IsPrivateFolderName(U(entry.cFileName))) continue;
+        text::PathBuffer path;
+        path.Assign(pattern.Get());
+        path.Data()[temporaryUnits] = 0;
+        if (path.Append(U(entry.cFileName))) RemoveIfStale(W(path.Get()), ownOwner);
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+}
