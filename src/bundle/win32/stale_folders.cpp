@@ -4,6 +4,7 @@
 
 #include "bundle/stale_folder_rule.h"
 #include "bundle/win32/folder_removal.h"
+#include "bundle/win32/private_folder.h"
 #include "platform/text_buffer.h"
 #include "platform/win32/win32_text.h"
 
@@ -26,22 +27,39 @@ bool ReadOwner(HANDLE handle, BYTE (&owner)[SECURITY_MAX_SID_SIZE]) {
     return copied;
 }
 
+// The last-error of opening path for deletion, sharing reading and writing
+// only, which a bundle holding it or a setup running in it refuses (a
+// sharing violation); 0 when it opened. The entry itself, were it a link.
+DWORD OpenForDeletionError(const wchar_t* path) {
+    HANDLE probe =
+        CreateFileW(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) return GetLastError();
+    CloseHandle(probe);
+    return 0;
+}
+
 // Removes the folder path (an entry of a private folder's name) when
 // MayRemoveStaleFolder allows, given ownOwner, this run's own folder's owner.
 void RemoveIfStale(const wchar_t* path, const BYTE (&ownOwner)[SECURITY_MAX_SID_SIZE]) {
-    // Opened for deletion, which a bundle holding it or a setup running in
-    // it refuses; the entry itself, were it a link.
-    HANDLE held = CreateFileW(path, DELETE | READ_CONTROL | FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    const DWORD openError = held == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+    const DWORD openError = OpenForDeletionError(path);
+    // Then held as the run's own folder is while its contents go, and what
+    // is held is what is checked: a folder put at the name in the moment
+    // between is judged by itself. The hold asks for no deletion: the
+    // listing of the folder's contents (Wine's) shares reading and writing
+    // only, and a handle of the folder's own that may delete would refuse it.
+    HANDLE held =
+        openError == 0
+            ? CreateFileW(path, kHeldFolderAccess, kHeldFolderSharing, nullptr, OPEN_EXISTING,
+                          FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)
+            : INVALID_HANDLE_VALUE;
     BY_HANDLE_FILE_INFORMATION information = {};
     BYTE owner[SECURITY_MAX_SID_SIZE];
     const bool read = held != INVALID_HANDLE_VALUE &&
                       GetFileInformationByHandle(held, &information) && ReadOwner(held, owner);
-    const bool stale = MayRemoveStaleFolder(openError, information.dwFileAttributes,
-                                            read && EqualSid(owner, const_cast<BYTE*>(ownOwner)));
-    // Emptied while held, as the run's own folder is.
+    const bool stale =
+        read && MayRemoveStaleFolder(openError, information.dwFileAttributes,
+                                     EqualSid(owner, const_cast<BYTE*>(ownOwner)) != FALSE);
     const bool emptied = stale && RemoveFolderContents(path);
     if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
     if (emptied) RemoveDirectoryW(path);
