@@ -13,7 +13,7 @@ bool IsPrivateFolderName(const char16_t* name);
 // deletion (sharing reading and writing only, the entry itself rather than
 // what a link at the name leads to) gave: openError 0 when it opened, else
 // the open's last-error; attributes and ownerIsOurs (its owner the one the
-// system gives this run's own private folder) of the opened entry. A folder
+// system gives this run's own private folder) of the entry then held. A folder
 // that a running bundle holds or that a running setup has as its current
 // folder refuses the open (a sharing violation): still in use. A folder that
 // is someone else's, or a link, is never entered: an elevated bundle that
