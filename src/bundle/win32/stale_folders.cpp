@@ -39,9 +39,11 @@ DWORD OpenForDeletionError(const wchar_t* path) {
     return 0;
 }
 
-// Removes the folder path (an entry of a private folder's name) when
-// MayRemoveStaleFolder allows, given ownOwner, this run's own folder's owner.
-void RemoveIfStale(const wchar_t* path, const BYTE (&ownOwner)[SECURITY_MAX_SID_SIZE]) {
+// Removes the folder path (an entry of a private folder's name, listed with
+// listedAttributes) when MayRemoveStaleFolder allows, given ownOwner, this
+// run's own folder's owner.
+void RemoveIfStale(const wchar_t* path, DWORD listedAttributes,
+                   const BYTE (&ownOwner)[SECURITY_MAX_SID_SIZE]) {
     const DWORD openError = OpenForDeletionError(path);
     // Then held as the run's own folder is while its contents go, and what
     // is held is what is checked: a folder put at the name in the moment
@@ -57,8 +59,10 @@ void RemoveIfStale(const wchar_t* path, const BYTE (&ownOwner)[SECURITY_MAX_SID_
     BYTE owner[SECURITY_MAX_SID_SIZE];
     const bool read = held != INVALID_HANDLE_VALUE &&
                       GetFileInformationByHandle(held, &information) && ReadOwner(held, owner);
+    // A link by either account is one: a system whose open of a link's
+    // own entry reaches what it leads to still lists it as a link.
     const bool stale =
-        read && MayRemoveStaleFolder(openError, information.dwFileAttributes,
+        read && MayRemoveStaleFolder(openError, information.dwFileAttributes | listedAttributes,
                                      EqualSid(owner, const_cast<BYTE*>(ownOwner)) != FALSE);
     const bool emptied = stale && RemoveFolderContents(path);
     if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
@@ -86,7 +90,9 @@ void RemoveStaleFolders(const wchar_t* ownFolder, HANDLE ownHeld) {
         text::PathBuffer path;
         path.Assign(pattern.Get());
         path.Data()[temporaryUnits] = 0;
-        if (path.Append(U(entry.cFileName))) RemoveIfStale(W(path.Get()), ownOwner);
+        if (path.Append(U(entry.cFileName))) {
+            RemoveIfStale(W(path.Get()), entry.dwFileAttributes, ownOwner);
+        }
     } while (FindNextFileW(search, &entry));
     FindClose(search);
 }
