@@ -7,8 +7,9 @@
 # installs. Libraries planted beside it, or beside setup started from its own
 # folder, are not loaded; a folder of its would-be name made beforehand is
 # never taken. Its private folder cannot be renamed away while it or setup
-# runs; a bundle ended while setup runs leaves setup to finish, and a removal
-# that fails leaves only what it could not remove.
+# runs; a bundle ended while setup runs leaves setup to finish, a removal
+# that fails leaves only what it could not remove, and the next run removes
+# what such runs left: never a folder in use, another name or through a link.
 here=$(dirname "${BASH_SOURCE[0]}")
 source "$here/lib.sh"
 source "$here/window_lib.sh"
@@ -247,14 +248,13 @@ qf_expect_eq "installed files" "$payload_files" "$(qf_files 'C:\Q')"
 qf_expect_eq "the folder keeps only the file it could not remove" \
     "$(basename "$(qf_unix_path "$private")"): ./Quillfern/moxalo.dll " "$(private_folders)"
 qf_stop_holder
-# The bundle removes only its own run's folder: what an earlier run left, the
-# test removes.
-rm -rf "$(qf_unix_path "$private")"
 
-qf_case "a bundle ended while setup runs: setup finishes, its folder stays whole"
+qf_case "a bundle ended while setup runs: setup finishes, its folder stays whole until the next run"
 qf_reset_all
 start_bundle
 qf_window_read --wait 30 || qf_fail "the window did not open"
+# This run removed what the failed removal above left: no longer held.
+qf_expect_eq "one private folder, the running one's" "1" "$(private_folders | grep -c .)"
 private=$(private_folder_path)
 bundle=$(bundle_process_id)
 [ -n "$bundle" ] && kill -KILL "$bundle" || qf_fail "no bundle process to end"
@@ -272,7 +272,40 @@ qf_expect_eq "the folder left whole" \
     "./NotoEmoji.ttf ./Quillfern/locales/en-GB.pak ./Quillfern/moxalo.dll ./Quillfern/moxalo.exe ./quillfern-setup.exe " \
     "$(private_folders | sed 's/^qf-[0-9a-f]*: //')"
 
-rm -rf "$(qf_unix_path "$private")"
+qf_case "the next run removes what earlier ones left, and nothing else"
+qf_reset_all
+stale=$(qf_unix_path "$private")
+temporary=${stale%/*}
+# Of the bundle's own names: one a running setup would hold, one with a link
+# inside to a folder outside, one that is itself such a link; and one of
+# another name. The folder the links lead to is outside the temporary folder.
+in_use=$temporary/qf-0123456789abcdef0123456789abcdef
+linked=$temporary/qf-1123456789abcdef0123456789abcdef
+link=$temporary/qf-2123456789abcdef0123456789abcdef
+other=$temporary/qf-0123456789ABCDEF0123456789abcdef
+outside=$WINEPREFIX/drive_c/sweep-outside
+rm -rf "$in_use" "$linked" "$link" "$other" "$outside"
+mkdir -p "$in_use" "$linked" "$other" "$outside"
+printf 'in use\n' >"$in_use/file.txt"
+printf 'not a private folder\n' >"$other/file.txt"
+printf 'outside\n' >"$outside/file.txt"
+ln -s "$outside" "$linked/inside"
+ln -s "$outside" "$link"
+# Held as a running setup holds its current folder (a program of its own, as
+# it holds the folder while the bundle runs).
+qf_start_holding "$QF_TOOLS_DIR\\qf-probe.exe" hold-file "${private%\\*}\\${in_use##*/}" 600 \
+    --share-read-write
+qf_expect_eq "the folder held" "holding" "$QF_HOLDER_SAID"
+run_bundle --silent '--path=C:\Q'
+qf_expect_eq "exit code" 1 "$QF_EXIT"
+qf_stop_holder
+qf_expect_eq "the ended bundle's folder removed" "gone" "$([ -e "$stale" ] && echo left || echo gone)"
+qf_expect_eq "the folder in use left whole" "./file.txt" "$(cd "$in_use" 2>/dev/null && find . -type f)"
+qf_expect_eq "another name left alone" "./file.txt" "$(cd "$other" 2>/dev/null && find . -type f)"
+qf_expect_eq "the folder a link leads to left whole" "./file.txt" \
+    "$(cd "$outside" 2>/dev/null && find . -type f)"
+qf_expect_eq "the link of a private name left" "link" "$([ -L "$link" ] && echo link || echo gone)"
+rm -rf "$in_use" "$linked" "$link" "$other" "$outside"
 
 # The bundle's names are random: a separate program makes its folder with
 # names the test chooses (no probe carries the bundle's code; one Wine start).

@@ -7,6 +7,7 @@
 #include "bundle/win32/folder_removal.h"
 #include "bundle/win32/private_folder.h"
 #include "bundle/win32/setup_process.h"
+#include "bundle/win32/stale_folders.h"
 #include "engine/setup_messages.h"
 #include "platform/product_texts.h"
 #include "platform/system_libraries.h"
@@ -33,6 +34,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     wchar_t folder[MAX_PATH];
     HANDLE held = CreatePrivateFolder(folder);
     if (held == INVALID_HANDLE_VALUE) return RefuseToUnpack();
+    // After its own folder is made: the owner the system gave it is what an
+    // earlier run's folder must have to be removed.
+    RemoveStaleFolders(folder, held);
     DWORD exitCode = 0;
     const bool unpacked = ExtractBundledFiles(folder);
     const bool ran = unpacked && RunSetup(folder, exitCode);

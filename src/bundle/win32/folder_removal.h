@@ -1,4 +1,5 @@
-// Removal of the private folder once setup has ended.
+// Removal of the private folder once setup has ended, and of what earlier
+// runs of the bundle left behind.
 #pragma once
 
 #include <windows.h>
@@ -12,7 +13,7 @@ bool RemoveFolderContents(const wchar_t* folder);
 // only the empty folder is left: its contents are tried a few times, a
 // moment apart, as a setup that has just ended may still have its image
 // mapped for a moment, or a scanner may be reading a file. What still cannot
-// be removed stays.
+// be removed stays, the run's own, for the next run's RemoveStaleFolders.
 //
 // It is not marked for deletion at restart: that deletion runs as SYSTEM by
 // the folder's path, and the temporary folder lets the user's unelevated
