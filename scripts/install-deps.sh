@@ -11,7 +11,7 @@ set -euo pipefail
 # gcab: the bundle's cabinet (scripts/lib/bundle.sh); cabextract: its checks.
 # python3-yaml: the check of the winget manifests (tests/build);
 # python3-jsonschema: the same check, against winget's manifest schemas.
-# bash-builtins: the shell's own rm, mkdir, ln and unlink for the Wine tests'
+# bash-builtins: the shell's own rm, mkdir and unlink for the Wine tests'
 # scripts (tests/e2e/lib.sh), which would otherwise start thousands of them.
 # fonts-wine: the Marlett font, with which Wine draws a window's caption
 # buttons (without it the close button shows as the letter "r").

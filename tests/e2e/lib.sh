@@ -12,13 +12,15 @@ source "$QF_SOURCE_DIR/scripts/lib/wine.sh"
 source "$QF_SOURCE_DIR/scripts/lib/payload.sh"
 source "$QF_SOURCE_DIR/tests/e2e/cases_lib.sh"
 
-# qf_shell_builtins: the shell's own rm, mkdir, ln and unlink (Debian's
+# qf_shell_builtins: the shell's own rm, mkdir and unlink (Debian's
 # bash-builtins), for the commands the scripts run most on their own, outside
 # a pipeline: on an emulated machine each process costs more than what it
-# does. Without the package they stay the system's commands, which do the same.
+# does. Without the package they stay the system's commands, which do the same
+# for the options the scripts use. Not its ln: it has no -n, which the scripts
+# need to point a drive's link elsewhere (ln -sfn).
 qf_shell_builtins() {
     local name
-    for name in rm mkdir ln unlink; do
+    for name in rm mkdir unlink; do
         [ ! -f "/usr/lib/bash/$name" ] || enable -f "/usr/lib/bash/$name" "$name" 2>/dev/null || true
     done
 }
@@ -596,9 +598,8 @@ qf_probe_ask() {
     # An "answered" left over from an answer found before it was said.
     while read -r -t 0 -u "$QF_ANSWERED_FD"; do read -r -u "$QF_ANSWERED_FD" _; done
     # Written under another name, then linked under its own and the first
-    # name removed: the probe never reads half a request, and with the
-    # shell's loadable ln and unlink (qf_shell_builtins) no process is
-    # started for it.
+    # name removed: the probe never reads half a request; one process (ln),
+    # the shell's loadable unlink (qf_shell_builtins) for the rest.
     printf '%s\n' "$cwd" "$@" >"$folder/request.tmp" && ln -f "$folder/request.tmp" "$folder/request" &&
         unlink "$folder/request.tmp"
     # Counted beside the Wine starts (scripts/lib/bin/wine), as the start it saved.
