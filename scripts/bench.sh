@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The install benchmark: quillfern-setup.exe against the bare Windows calls
-# (bench/floor.cpp), an NSIS installer for the same job (bench/peer.nsi) and a
-# plain copy on Linux, plus the time to the setup window's first paint against
-# a bare window. Prints a table and writes it to bench/results/ (a quick
+# The install benchmark: quillfern-setup.exe against the bundle that people
+# download (the same setup and payload in one program, which unpacks them,
+# runs setup and removes them), the bare Windows calls (bench/floor.cpp), an
+# NSIS installer for the same job (bench/peer.nsi) and a plain copy on Linux,
+# plus the time to the setup window's first paint against a bare window. Prints a table and writes it to bench/results/ (a quick
 # run's, a look rather than a record, to build/bench-results/).
 #
 #   ./scripts/bench.sh           the ~300 MB payload, 10 runs per contender (about 5 minutes)
