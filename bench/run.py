@@ -92,10 +92,11 @@ def own_children(parent=None):
 def reap_handed_over(before, keep, grace_s):
     """Reaps the children handed to this process (see PR_SET_CHILD_SUBREAPER),
     waiting up to grace_s for those that came during the run (not in before)
-    to end; keep: children this script waits for itself. Returns their (CPU
-    seconds, largest ru_maxrss in KiB). One still running after the grace (a
-    Wine system process started on demand, which lives on) is left; its cost
-    lands in the run in which it ends."""
+    to end; keep: children this script waits for itself. Returns the (CPU
+    seconds, largest ru_maxrss in KiB) of those that came during the run. One
+    still running after the grace (a Wine system process started on demand,
+    which lives on) is left, and counted nowhere when it ends: not in the run
+    of another contender."""
     cpu, peak = 0.0, 0
     deadline = time.perf_counter() + grace_s
     while True:
@@ -107,9 +108,9 @@ def reap_handed_over(before, keep, grace_s):
                 continue
             if reaped == 0:
                 waiting = waiting or pid not in before
-                continue
-            cpu += usage.ru_utime + usage.ru_stime
-            peak = max(peak, usage.ru_maxrss)
+            elif pid not in before:
+                cpu += usage.ru_utime + usage.ru_stime
+                peak = max(peak, usage.ru_maxrss)
         if not waiting or time.perf_counter() > deadline:
             return cpu, peak
         time.sleep(0.01)
