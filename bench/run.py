@@ -51,10 +51,6 @@ def unix_path(win_path):
 # so that such a child's CPU time and writes come back here when it is reaped,
 # as those of a child a contender waited for do.
 PR_SET_CHILD_SUBREAPER = 36
-# How long a process handed over during a run may still take to end once the
-# contender has ended: the bundle sees setup's end before setup's Unix process
-# has quite gone.
-HANDED_OVER_GRACE_S = 5
 
 Run = collections.namedtuple("Run", "seconds code peak_kib output cpu written cancelled")
 
@@ -89,31 +85,26 @@ def own_children(parent=None):
     return pids
 
 
-def reap_handed_over(before, keep, grace_s):
-    """Reaps the children handed to this process (see PR_SET_CHILD_SUBREAPER),
-    waiting up to grace_s for those that came during the run (not in before)
-    to end; keep: children this script waits for itself. Returns the (CPU
-    seconds, largest ru_maxrss in KiB) of those that came during the run. One
-    still running after the grace (a Wine system process started on demand,
-    which lives on) is left, and counted nowhere when it ends: not in the run
-    of another contender."""
+def reap_handed_over(before, keep):
+    """Reaps the children handed to this process (see PR_SET_CHILD_SUBREAPER)
+    that have ended; keep: children this script waits for itself. Returns the
+    (CPU seconds, largest ru_maxrss in KiB) of those that came during the run
+    (not in before). Called as the contender ends, it counts what ended
+    before it: setup under the bundle, which waits for it and then removes
+    the private folder. A process Wine started for the run that outlives it
+    is counted nowhere: counted when it ended a moment later, such a process
+    (one of Wine's own, started on demand) put about 26 MiB of peak memory on
+    every Wine contender's runs, the floor's too."""
     cpu, peak = 0.0, 0
-    deadline = time.perf_counter() + grace_s
-    while True:
-        waiting = False
-        for pid in own_children() - set(keep):
-            try:
-                reaped, _, usage = os.wait4(pid, os.WNOHANG)
-            except ChildProcessError:
-                continue
-            if reaped == 0:
-                waiting = waiting or pid not in before
-            elif pid not in before:
-                cpu += usage.ru_utime + usage.ru_stime
-                peak = max(peak, usage.ru_maxrss)
-        if not waiting or time.perf_counter() > deadline:
-            return cpu, peak
-        time.sleep(0.01)
+    for pid in own_children() - set(keep):
+        try:
+            reaped, _, usage = os.wait4(pid, os.WNOHANG)
+        except ChildProcessError:
+            continue
+        if reaped != 0 and pid not in before:
+            cpu += usage.ru_utime + usage.ru_stime
+            peak = max(peak, usage.ru_maxrss)
+    return cpu, peak
 
 
 def own_writes():
@@ -153,7 +144,7 @@ def timed_run(command, cwd, timeout_s=INSTALL_TIMEOUT_S, capture=False, env=None
     """
     stdout = subprocess.PIPE if capture else subprocess.DEVNULL
     # What earlier runs left to reap is theirs, not this run's.
-    reap_handed_over(set(), keep, 0)
+    reap_handed_over(set(), keep)
     before = own_children() - set(keep)
     writes_before = own_writes()
     start = time.perf_counter()
@@ -175,7 +166,7 @@ def timed_run(command, cwd, timeout_s=INSTALL_TIMEOUT_S, capture=False, env=None
         time.sleep(0.002)
     seconds = time.perf_counter() - start
     process.returncode = os.waitstatus_to_exitcode(status)
-    handed_cpu, handed_peak = reap_handed_over(before, keep, HANDED_OVER_GRACE_S)
+    handed_cpu, handed_peak = reap_handed_over(before, keep)
     cpu = usage.ru_utime + usage.ru_stime + handed_cpu
     writes_after = own_writes()
     return Run(seconds, process.returncode, max(usage.ru_maxrss, handed_peak),
@@ -703,7 +694,7 @@ def run_bundle_steps(contender, runs, target_unix, payload_files, log):
     steps = {step: [] for step, _ in BUNDLE_STEPS}
     for index in range(runs):
         os.sync()
-        reap_handed_over(set(), [], 0)
+        reap_handed_over(set(), [])
         before = private_folders(contender.temporary)
         moments = {}
         setup = None
@@ -734,7 +725,7 @@ def run_bundle_steps(contender, runs, target_unix, payload_files, log):
                 moments["gone"] = now
             time.sleep(0.001)
         end = time.perf_counter()
-        reap_handed_over(set(), [], HANDED_OVER_GRACE_S)
+        reap_handed_over(set(), [])
         if process.returncode != contender.expected_exit:
             raise BrokenSetup(f"{contender.label}: exit code {process.returncode}, expected "
                               f"{contender.expected_exit}")
