@@ -110,8 +110,10 @@ make_bundle() {
     cmake -S "$root" -B "$bundle_dir/build" --preset windows -DQF_BUNDLE_CABINET="$cabinet" >/dev/null
     cmake --build "$bundle_dir/build" --target quillfern-bundle -j2 >&2
     local built=("$bundle_dir"/build/quillfern-*-setup.exe)
-    [ ${#built[@]} -eq 1 ] && [ -f "${built[0]}" ] \
-        || { echo "bench: no single bundle in $bundle_dir/build" >&2; return 1; }
+    if [ ${#built[@]} -ne 1 ] || [ ! -f "${built[0]}" ]; then
+        echo "bench: no single bundle in $bundle_dir/build" >&2
+        return 1
+    fi
     printf '%s\n' "${built[0]}"
 }
 
