@@ -12,6 +12,8 @@ leaves a wrong target folder or does not open its window). The targets are
 printed, never enforced.
 """
 import argparse
+import collections
+import ctypes
 import datetime
 import json
 import os
@@ -43,20 +45,108 @@ def unix_path(win_path):
 
 # --- running one process ------------------------------------------------------
 
+# Wine starts a Windows program's child (the bundle's setup) in a Unix process
+# forked twice, whose parent at once ends: the child is handed to the nearest
+# "subreaper" above it, else to init. This script makes itself that subreaper,
+# so that such a child's CPU time and writes come back here when it is reaped,
+# as those of a child a contender waited for do.
+PR_SET_CHILD_SUBREAPER = 36
+
+Run = collections.namedtuple("Run", "seconds code peak_kib output cpu written cancelled")
+
+
+def become_subreaper():
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
+        raise BrokenSetup(f"prctl(PR_SET_CHILD_SUBREAPER): {os.strerror(ctypes.get_errno())}")
+
+
+def own_children(parent=None):
+    """The children of this process (or of parent), running or ended and not
+    yet reaped: from /proc's lists of children, or by every process's parent
+    where the kernel keeps no such list (built without CONFIG_PROC_CHILDREN)."""
+    me = os.getpid() if parent is None else parent
+    pids = set()
+    try:
+        for task in os.listdir(f"/proc/{me}/task"):
+            with open(f"/proc/{me}/task/{task}/children") as f:
+                pids.update(int(pid) for pid in f.read().split())
+        return pids
+    except FileNotFoundError:
+        if parent is not None and not os.path.exists(f"/proc/{me}"):
+            return pids
+    for entry in os.listdir("/proc"):
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                if entry.isdigit() and int(f.read().rsplit(")", 1)[1].split()[1]) == me:
+                    pids.add(int(entry))
+        except (OSError, ValueError):
+            continue
+    return pids
+
+
+def reap_handed_over(before, keep):
+    """Reaps the children handed to this process (see PR_SET_CHILD_SUBREAPER)
+    that have ended; keep: children this script waits for itself. Returns the
+    (CPU seconds, largest ru_maxrss in KiB) of those that came during the run
+    (not in before). Called as the contender ends, it counts what ended
+    before it: setup under the bundle, which waits for it and then removes
+    the private folder. A process Wine started for the run that outlives it
+    is counted nowhere: counted when it ended a moment later, such a process
+    (one of Wine's own, started on demand) put about 26 MiB of peak memory on
+    every Wine contender's runs, the floor's too."""
+    cpu, peak = 0.0, 0
+    for pid in own_children() - set(keep):
+        try:
+            reaped, _, usage = os.wait4(pid, os.WNOHANG)
+        except ChildProcessError:
+            continue
+        if reaped != 0 and pid not in before:
+            cpu += usage.ru_utime + usage.ru_stime
+            peak = max(peak, usage.ru_maxrss)
+    return cpu, peak
+
+
+def own_writes():
+    """(write_bytes, cancelled_write_bytes) of /proc/self/io: this process's
+    and those of every child it has reaped. write_bytes counts the bytes a
+    process made dirty in the page cache, i.e. asked to reach the disk,
+    whenever the kernel writes them; cancelled_write_bytes those of them
+    dropped unwritten, their file deleted or truncated first."""
+    return io_counts("self")
+
+
+def io_counts(pid):
+    fields = {}
+    with open(f"/proc/{pid}/io") as f:
+        for line in f:
+            name, value = line.split(":")
+            fields[name] = int(value)
+    return fields["write_bytes"], fields["cancelled_write_bytes"]
+
 
 def timed_run(command, cwd, timeout_s=INSTALL_TIMEOUT_S, capture=False, env=None,
-              stderr=subprocess.DEVNULL):
-    """Runs command as one process and waits for it with wait4.
+              stderr=subprocess.DEVNULL, keep=()):
+    """Runs command as one process and waits for it with wait4, then for the
+    processes it had Wine start and that were handed to this script.
 
-    Returns (seconds, exit code, peak resident set in KiB, stdout, CPU seconds).
-    The CPU time is user + system time of the process and the children it
-    waited for; work done for it by wineserver or by the kernel's writeback
-    threads is not in it. The peak is
-    the kernel's ru_maxrss: the high-water mark of the process's resident set
-    (VmHWM), over the exec chain wine -> loader -> the Windows program, and
-    over the children it waited for (rm and cp under sh).
+    Returns a Run: seconds, exit code, peak resident set in KiB, stdout, CPU
+    seconds, bytes written and of them cancelled. The wall time ends when the
+    process ends. The CPU time is user + system time of the process, the
+    children it waited for and the processes handed over (setup under the
+    bundle); work done for it by wineserver or by the kernel's writeback
+    threads is not in it. The peak is the kernel's ru_maxrss: the high-water
+    mark of the resident set (VmHWM) of the exec chain wine -> loader -> the
+    Windows program, of the children it waited for (rm and cp under sh) and
+    of the processes handed over, the largest. The writes are own_writes()'s,
+    of the same processes. keep: children of this script that are not the
+    run's (a tracer started beside it).
     """
     stdout = subprocess.PIPE if capture else subprocess.DEVNULL
+    # What earlier runs left to reap is theirs, not this run's.
+    reap_handed_over(set(), keep)
+    before = own_children() - set(keep)
+    writes_before = own_writes()
     start = time.perf_counter()
     process = subprocess.Popen(command, cwd=cwd, stdout=stdout, stderr=stderr, env=env)
     deadline = start + timeout_s
@@ -76,8 +166,12 @@ def timed_run(command, cwd, timeout_s=INSTALL_TIMEOUT_S, capture=False, env=None
         time.sleep(0.002)
     seconds = time.perf_counter() - start
     process.returncode = os.waitstatus_to_exitcode(status)
-    cpu = usage.ru_utime + usage.ru_stime
-    return seconds, process.returncode, usage.ru_maxrss, output.decode(errors="replace"), cpu
+    handed_cpu, handed_peak = reap_handed_over(before, keep)
+    cpu = usage.ru_utime + usage.ru_stime + handed_cpu
+    writes_after = own_writes()
+    return Run(seconds, process.returncode, max(usage.ru_maxrss, handed_peak),
+               output.decode(errors="replace"), cpu, writes_after[0] - writes_before[0],
+               writes_after[1] - writes_before[1])
 
 
 # --- figures that do not move with the load -------------------------------------
@@ -170,7 +264,8 @@ def traced_run(contender, cwd, server, work):
             raise BrokenSetup(f"strace could not follow wineserver (process {server}), exit code "
                               f"{watcher.returncode}: {last_lines(server_complaints)}")
     with open(own_complaints, "w") as complaints:
-        _, code, _, _, _ = timed_run(command + contender.command, cwd, stderr=complaints)
+        code = contender_run(contender, cwd, prefix=command, stderr=complaints,
+                             keep=[watcher.pid] if watcher is not None else []).code
     if watcher is not None:
         watcher.send_signal(signal.SIGINT)
         try:
@@ -191,30 +286,66 @@ def traced_run(contender, cwd, server, work):
 
 
 class Contender:
-    def __init__(self, key, label, command, expected_exit, wine=True):
+    """temporary: for the bundle, the Linux path of the temporary folder in
+    which it makes its private folder, which must be gone after every run."""
+
+    def __init__(self, key, label, command, expected_exit, wine=True, temporary=None):
         self.key = key
         self.label = label
         self.command = command
         self.expected_exit = expected_exit
         self.wine = wine
+        self.temporary = temporary
         self.seconds = []
         self.peak_kib = []
         self.cpu = []
         self.server_cpu = []
+        self.written = []
+        self.cancelled = []
+        self.device_written = []
         self.syscalls = None
         self.server_syscalls = None
+
+
+PRIVATE_FOLDER = re.compile(r"qf-[0-9a-f]{32}")
+
+
+def private_folders(temporary):
+    return {name for name in os.listdir(temporary) if PRIVATE_FOLDER.fullmatch(name)}
+
+
+def contender_run(contender, cwd, prefix=(), **options):
+    """One run of the contender (its command after prefix: a tracer), by
+    timed_run. For the bundle, a private folder left in the temporary folder
+    afterwards is a broken set-up: the download is unpacking, setup and the
+    clean-up, and a run that leaves its unpacked payload has not done the
+    job."""
+    before = private_folders(contender.temporary) if contender.temporary else set()
+    run = timed_run(list(prefix) + contender.command, cwd, **options)
+    if contender.temporary:
+        left = private_folders(contender.temporary) - before
+        if left:
+            raise BrokenSetup(f"{contender.label}: its private folder is left in "
+                              f"{contender.temporary}: {', '.join(sorted(left))}")
+    return run
 
 
 def product_command(exe_name):
     return ["wine", SETUP_WIN + "\\" + exe_name, "--silent", "--path=" + TARGET_WIN, "--shortcuts"]
 
 
-def install_contenders(target_unix, payload_unix, earlier):
+def install_contenders(target_unix, payload_unix, earlier, bundle, temporary):
     """earlier: (label, executable name in the setup folder) of earlier builds
-    of the setup program, each a contender of its own."""
+    of the setup program, each a contender of its own. bundle: the bundle's
+    name in the setup folder; it makes its private folder in temporary, the
+    Linux path of the prefix's temporary folder."""
     return [
         Contender("product", "quillfern-setup.exe --silent --shortcuts",
                   product_command("quillfern-setup.exe"), 1),
+        # The download: the same switches, handed to setup; setup's exit code
+        # is the bundle's.
+        Contender("bundle", f"{bundle} --silent --shortcuts (the download)",
+                  product_command(bundle), 1, temporary=temporary),
     ] + [
         Contender(f"earlier-{index}", f"the same, as built at {label}", product_command(exe), 1)
         for index, (label, exe) in enumerate(earlier, 1)
@@ -304,7 +435,7 @@ def check_same_job(contenders, payload_unix, target_unix, user):
             path = unix_path(link.format(user=user))
             if os.path.exists(path):
                 os.remove(path)
-        _, code, _, _, _ = timed_run(contender.command, unix_path(SETUP_WIN))
+        code = contender_run(contender, unix_path(SETUP_WIN)).code
         if code != contender.expected_exit:
             raise BrokenSetup(f"{contender.label}: exit code {code}, expected "
                               f"{contender.expected_exit}")
@@ -367,14 +498,30 @@ def fmt_time(seconds):
 
 
 def fmt_size(size):
-    return f"{size / 1024:.1f} KiB"
+    return f"{size / 1024:.1f} KiB" if size < 1024 * 1024 else f"{size / 1024 / 1024:.1f} MiB"
 
 
 def fmt_mib(kib):
     return f"{kib / 1024:.1f} MiB"
 
 
+def fmt_mb(size):
+    return f"{size / 1e6:.1f} MB"
+
+
 # --- the runs --------------------------------------------------------------------
+
+
+def device_sectors_written():
+    """Sectors (512 bytes) written to the block device that holds the prefix
+    since the machine started, from its /sys/dev/block/MAJOR:MINOR/stat;
+    None where the prefix is on no block device (a shared folder)."""
+    device = os.stat(os.environ["WINEPREFIX"]).st_dev
+    try:
+        with open(f"/sys/dev/block/{os.major(device)}:{os.minor(device)}/stat") as f:
+            return int(f.read().split()[6])
+    except OSError:
+        return None
 
 
 def run_installs(contenders, runs, warmups, target_unix, payload_files, log):
@@ -395,8 +542,21 @@ def run_installs(contenders, runs, warmups, target_unix, payload_files, log):
             if not os.path.isdir(target_unix):
                 raise BrokenSetup("the target folder is not full before a run")
             server_before = process_cpu_seconds(server)
-            seconds, code, peak, _, cpu = timed_run(contender.command, cwd)
+            server_writes_before = io_counts(server)
+            sectors_before = device_sectors_written()
+            run = contender_run(contender, cwd)
+            seconds, code, peak, cpu = run.seconds, run.code, run.peak_kib, run.cpu
             server_cpu = process_cpu_seconds(server) - server_before
+            server_writes = io_counts(server)
+            # What of the run's writes reaches the disk at all, outside the
+            # timed part: files written and deleted before the kernel's
+            # writeback (the bundle's unpacked payload) never do.
+            os.sync()
+            sectors_after = device_sectors_written()
+            written = run.written + server_writes[0] - server_writes_before[0]
+            cancelled = run.cancelled + server_writes[1] - server_writes_before[1]
+            device = (None if sectors_before is None else
+                      (sectors_after - sectors_before) * 512)
             if code != contender.expected_exit:
                 raise BrokenSetup(f"{contender.label}: exit code {code}, expected "
                                   f"{contender.expected_exit}")
@@ -406,12 +566,18 @@ def run_installs(contenders, runs, warmups, target_unix, payload_files, log):
                                   f"{payload_files}")
             tag = "warm-up" if warm else f"run {round_index - warmups + 1}/{runs}"
             log(f"  {tag:>9}  {contender.label:<42} {fmt_time(seconds):>10}  cpu {fmt_time(cpu):>8}"
-                f"  wineserver {fmt_time(server_cpu):>8}  peak {fmt_mib(peak)}")
+                f"  wineserver {fmt_time(server_cpu):>8}  peak {fmt_mib(peak)}"
+                f"  written {fmt_mb(written)} (cancelled {fmt_mb(cancelled)}, device "
+                f"{'-' if device is None else fmt_mb(device)})")
             if not warm:
                 contender.seconds.append(seconds)
                 contender.peak_kib.append(peak)
                 contender.cpu.append(cpu)
                 contender.server_cpu.append(server_cpu)
+                contender.written.append(written)
+                contender.cancelled.append(cancelled)
+                if device is not None:
+                    contender.device_written.append(device)
 
 
 def run_traced(contenders, target_unix, payload_files, log):
@@ -476,6 +642,112 @@ def run_steps(log):
     return steps
 
 
+# The bundle's steps, as seen from outside while it runs: the moments its
+# private folder appears, setup's process starts and ends, and the folder is
+# gone, between the bundle's start and its end.
+BUNDLE_STEPS = [
+    ("start", "the bundle's start, up to its private folder made"),
+    ("unpack", "the look for earlier runs' folders and the unpacking of the cabinet"),
+    ("setup", "setup's run, from its private folder"),
+    ("removal", "the removal of the private folder"),
+    ("end", "the bundle's end after the removal"),
+]
+
+
+def temporary_folder():
+    """The Linux path of the prefix's temporary folder, where the bundle makes
+    its private folder (GetTempPathW: TMP first)."""
+    result = subprocess.run(["wine", "cmd.exe", "/c", "echo %TMP%"], cwd=unix_path(SETUP_WIN),
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    folder = result.stdout.decode(errors="replace").strip()
+    if not re.fullmatch(r"[Cc]:\\.+", folder) or not os.path.isdir(unix_path(folder)):
+        raise BrokenSetup(f"no temporary folder in the prefix (%TMP% is {folder!r})")
+    return unix_path(folder.rstrip("\\"))
+
+
+def process_state(pid):
+    """The state letter of /proc/PID/stat (Z: ended, not yet reaped), or None
+    when the process is gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except OSError:
+        return None
+
+
+def is_setup_process(pid):
+    """Whether pid is a Wine process of quillfern-setup.exe: Wine gives a
+    Windows process the Windows command line as its own."""
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as f:
+            return b"\\quillfern-setup.exe" in f.read()
+    except OSError:
+        return False
+
+
+def run_bundle_steps(contender, runs, target_unix, payload_files, log):
+    """Runs the bundle runs times, outside the timed runs, watching it every
+    millisecond or so, and splits each run's wall time into BUNDLE_STEPS.
+    Returns {step: [seconds of each run]}. The watching takes some of the
+    machine's time itself: these runs are longer than the timed ones."""
+    cwd = unix_path(SETUP_WIN)
+    steps = {step: [] for step, _ in BUNDLE_STEPS}
+    for index in range(runs):
+        os.sync()
+        reap_handed_over(set(), [])
+        before = private_folders(contender.temporary)
+        moments = {}
+        setup = None
+        start = time.perf_counter()
+        process = subprocess.Popen(contender.command, cwd=cwd, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        while True:
+            now = time.perf_counter()
+            if now - start > INSTALL_TIMEOUT_S:
+                process.kill()
+                process.wait()
+                raise BrokenSetup(f"{contender.label}: timed out after {INSTALL_TIMEOUT_S} s")
+            if process.poll() is not None:
+                break
+            made = private_folders(contender.temporary) - before
+            if made and "folder" not in moments:
+                moments["folder"] = now
+            if setup is None:
+                # Handed to this script, or still the bundle's own child;
+                # asked again each time, as a new process gets its Windows
+                # command line only once Wine's loader has started in it.
+                for pid in (own_children() | own_children(process.pid)) - {process.pid}:
+                    if is_setup_process(pid):
+                        setup, moments["setup"] = pid, now
+            elif "setup-end" not in moments and process_state(setup) in (None, "Z"):
+                moments["setup-end"] = now
+            if "setup-end" in moments and not made and "gone" not in moments:
+                moments["gone"] = now
+            time.sleep(0.001)
+        end = time.perf_counter()
+        reap_handed_over(set(), [])
+        if process.returncode != contender.expected_exit:
+            raise BrokenSetup(f"{contender.label}: exit code {process.returncode}, expected "
+                              f"{contender.expected_exit}")
+        count = sum(len(files) for _, _, files in os.walk(target_unix))
+        if count != payload_files or private_folders(contender.temporary) - before:
+            raise BrokenSetup(f"{contender.label}: {count} files in the target, expected "
+                              f"{payload_files}, or its private folder left")
+        missing = [name for name in ("folder", "setup", "setup-end") if name not in moments]
+        if missing:
+            log(f"  run {index + 1}/{runs}  not split: {', '.join(missing)} not seen")
+            continue
+        moments.setdefault("gone", end)
+        marks = [start, moments["folder"], moments["setup"], moments["setup-end"],
+                 moments["gone"], end]
+        for (step, _), begin, finish in zip(BUNDLE_STEPS, marks, marks[1:]):
+            steps[step].append(finish - begin)
+        log(f"  run {index + 1}/{runs}  " + "  ".join(
+            f"{step} {fmt_time(finish - begin)}"
+            for (step, _), begin, finish in zip(BUNDLE_STEPS, marks, marks[1:])))
+    return steps
+
+
 WATCH_LINE = re.compile(r"(\w+)=(-?[\d.]+)")
 
 
@@ -488,7 +760,8 @@ def run_windows(contenders, runs, warmups, log):
         warm = round_index < warmups
         order = contenders if round_index % 2 == 0 else contenders[::-1]
         for contender in order:
-            _, code, _, output, _ = timed_run(contender.command, cwd, timeout_s=120, capture=True)
+            run = timed_run(contender.command, cwd, timeout_s=120, capture=True)
+            code, output = run.code, run.output
             fields = {k: float(v) for k, v in WATCH_LINE.findall(output)}
             if code != 0 or fields.get("painted_ms", -1) < 0:
                 raise BrokenSetup(f"{contender.label}: the window was not seen painted "
@@ -544,8 +817,24 @@ def ratio(a, b):
     return f"{a / b:.2f}×" if b else "-"
 
 
+def download_size(key, sizes, payload_bytes):
+    """What is downloaded for the contender's job, in bytes: the bundle is one
+    file; setup, the floor and the NSIS peer (which copies the payload from
+    beside itself, as setup does) come with the payload as files; the copy on
+    Linux is the payload alone."""
+    if key == "bundle":
+        return sizes["bundle"]
+    if key == "linux":
+        return payload_bytes
+    return sizes[key] + payload_bytes if key in sizes else None
+
+
+def median_or_none(values):
+    return statistics.median(values) if values else None
+
+
 def build_report(args, machine, payload_stamp, installs, windows, sizes, same_job, steps,
-                 started):
+                 bundle_steps, started):
     by_key = {c.key: c for c in installs + windows}
     stats = {c.key: summary(c.seconds) for c in installs + windows}
     peaks = {c.key: max(c.peak_kib) for c in installs + windows}
@@ -573,51 +862,95 @@ def build_report(args, machine, payload_stamp, installs, windows, sizes, same_jo
     add("")
     add("Unattended reinstall (the target holds a full install before every run):")
     add("")
-    add("| contender | median | min–max | vs floor | vs NSIS | CPU (median) | executable "
-        "| peak memory |")
+    add("| contender | median | min–max | vs setup | vs floor | vs NSIS | CPU (median) "
+        "| CPU vs setup | CPU vs floor | written (median) | vs setup | vs floor | download "
+        "| vs setup | vs floor | executable | peak memory |")
     # Ratios of the medians, and in brackets of the fastest runs: with other
     # load on the machine the fastest run is the best estimate of a program's
-    # own cost, the median of what a user sees.
-    add("|---|---|---|---|---|---|---|---|")
+    # own cost, the median of what a user sees. "setup" is setup run directly
+    # from its unpacked folder.
+    add("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|")
+    setup = stats["product"]["median"]
+    cpu = {c.key: statistics.median(c.cpu) for c in installs}
+    written = {c.key: statistics.median(c.written) for c in installs}
+    downloads = {c.key: download_size(c.key, sizes, payload_stamp["bytes"]) for c in installs}
     for c in installs:
         s = stats[c.key]
         size = fmt_size(sizes[c.key]) if c.key in sizes else "-"
         add(f"| {c.label} | {fmt_time(s['median'])} | {fmt_time(s['min'])}–{fmt_time(s['max'])} "
+            f"| {ratio(s['median'], setup)} ({ratio(s['min'], stats['product']['min'])}) "
             f"| {ratio(s['median'], floor)} ({ratio(s['min'], stats['floor']['min'])}) "
             f"| {ratio(s['median'], nsis)} ({ratio(s['min'], stats['nsis']['min'])}) "
-            f"| {fmt_time(statistics.median(c.cpu))} | {size} "
+            f"| {fmt_time(cpu[c.key])} | {ratio(cpu[c.key], cpu['product'])} "
+            f"| {ratio(cpu[c.key], cpu['floor'])} "
+            f"| {fmt_mb(written[c.key])} | {ratio(written[c.key], written['product'])} "
+            f"| {ratio(written[c.key], written['floor'])} "
+            f"| {fmt_mb(downloads[c.key])} | {ratio(downloads[c.key], downloads['product'])} "
+            f"| {ratio(downloads[c.key], downloads['floor'])} | {size} "
             f"| {fmt_mib(peaks[c.key])} |")
     add("")
     add("Figures that do not move with the load (CPU: medians of the timed runs; system calls: "
         "one more run of each under `strace -c -f`):")
     add("")
-    add("| contender | CPU of the process | CPU of wineserver | file-system calls "
+    add("| contender | CPU of the process | CPU of wineserver | written | of which dropped "
+        "unwritten | reached the device | file-system calls "
         "| of which directory reads | the largest | wineserver's file-system calls |")
-    add("|---|---|---|---|---|---|---|")
+    add("|---|---|---|---|---|---|---|---|---|---|")
     for c in installs:
         calls = c.syscalls or {}
         top = ", ".join(f"{name} {count}" for name, count in
                         sorted(calls.items(), key=lambda item: -item[1])[:3])
         served = "-" if c.server_syscalls is None else str(sum(c.server_syscalls.values()))
         server_cpu = fmt_time(statistics.median(c.server_cpu)) if c.wine else "-"
+        device = median_or_none(c.device_written)
         add(f"| {c.label} | {fmt_time(statistics.median(c.cpu))} | {server_cpu} "
+            f"| {fmt_mb(written[c.key])} | {fmt_mb(statistics.median(c.cancelled))} "
+            f"| {'-' if device is None else fmt_mb(device)} "
             f"| {sum(calls.values())} | {calls.get('getdents64', 0)} | {top} | {served} |")
     add("")
-    add("The spread of the timed runs (the middle half of the runs, and a 90 % bootstrap "
-        "interval of the ratio of the medians to the floor's: where it holds 1.00×, the runs "
-        "cannot tell the contender from the floor):")
+    add("The spread of the timed runs (the middle half of the runs, and 90 % bootstrap "
+        "intervals of the ratio of the medians to setup's run directly and to the floor's: "
+        "where one holds 1.00×, the runs cannot tell the two apart):")
     add("")
-    add("| contender | wall, middle half | wall vs floor, 90 % | CPU, middle half "
-        "| CPU vs floor, 90 % |")
-    add("|---|---|---|---|---|")
+    add("| contender | wall, middle half | wall vs setup, 90 % | wall vs floor, 90 % "
+        "| CPU, middle half | CPU vs setup, 90 % | CPU vs floor, 90 % |")
+    add("|---|---|---|---|---|---|---|")
     floor_c = by_key["floor"]
+    setup_c = by_key["product"]
     for c in installs:
         w25, w75 = quartiles(c.seconds)
         c25, c75 = quartiles(c.cpu)
+        slo, shi = ratio_interval(c.seconds, setup_c.seconds)
         wlo, whi = ratio_interval(c.seconds, floor_c.seconds)
+        sclo, schi = ratio_interval(c.cpu, setup_c.cpu)
         clo, chi = ratio_interval(c.cpu, floor_c.cpu)
-        add(f"| {c.label} | {fmt_time(w25)}–{fmt_time(w75)} | {wlo:.2f}–{whi:.2f}× "
-            f"| {fmt_time(c25)}–{fmt_time(c75)} | {clo:.2f}–{chi:.2f}× |")
+        add(f"| {c.label} | {fmt_time(w25)}–{fmt_time(w75)} | {slo:.2f}–{shi:.2f}× "
+            f"| {wlo:.2f}–{whi:.2f}× | {fmt_time(c25)}–{fmt_time(c75)} | {sclo:.2f}–{schi:.2f}× "
+            f"| {clo:.2f}–{chi:.2f}× |")
+    add("")
+    split = [len(values) for values in bundle_steps.values()][0]
+    add(f"Where the bundle's time goes: {split} more runs of it, each watched every ~1 ms from "
+        "outside (its private folder appearing and going, setup's process starting and "
+        "ending), so somewhat slower than the timed runs:")
+    add("")
+    if split:
+        watched = [sum(run) for run in zip(*bundle_steps.values())]
+        add("| step | median | min–max | share of the watched run |")
+        add("|---|---|---|---|")
+        for step, label in BUNDLE_STEPS:
+            values = bundle_steps[step]
+            add(f"| {label} | {fmt_time(statistics.median(values))} | "
+                f"{fmt_time(min(values))}–{fmt_time(max(values))} | "
+                f"{statistics.median(values) / statistics.median(watched) * 100:.0f} % |")
+        add(f"| the whole watched run | {fmt_time(statistics.median(watched))} | "
+            f"{fmt_time(min(watched))}–{fmt_time(max(watched))} | 100 % |")
+        add("")
+        add(f"Setup run directly (timed runs): median {fmt_time(setup)}; setup's run inside the "
+            f"bundle: {ratio(statistics.median(bundle_steps['setup']), setup)} of it; the "
+            f"whole bundle: {ratio(stats['bundle']['median'], setup)} of it (limit 1.30× before "
+            "its steps need a look).")
+    else:
+        add("(no run of the bundle could be split: see the log)")
     add("")
     if steps:
         add("The setup program's own looks before the delete, each run alone (`phases.exe calls "
@@ -660,7 +993,18 @@ def build_report(args, machine, payload_stamp, installs, windows, sizes, same_jo
         "process itself (not wineserver's, not the kernel's writeback), less sensitive than "
         "wall time to other load on the machine. Peak memory: installs, the kernel's "
         "peak resident set (ru_maxrss = VmHWM) of the process; windows, GetProcessMemoryInfo's "
-        "PeakWorkingSetSize (Wine reads the same VmHWM), largest of the runs. NSIS stub: "
+        "PeakWorkingSetSize (Wine reads the same VmHWM), largest of the runs; the bundle's "
+        "is the largest of its own and of setup's, which Wine started for it. Written: the bytes the contender's processes "
+        "(the one started, the children it waited for, the processes Wine started for it) and "
+        "the prefix's wineserver made dirty in the page cache during the run, from "
+        "`/proc/PID/io` (write_bytes; those of reaped children come back to their reaper): "
+        "what the run asked to reach the disk, whatever the kernel's writeback then does; "
+        "dropped unwritten: of them, those whose file was deleted before it was written "
+        "(cancelled_write_bytes); reached the device: sectors written to the prefix's block "
+        "device from a sync before the run to a sync after it, journal and metadata included. "
+        "Download: the bundle as one file; setup, the floor and the NSIS peer (which copies "
+        "the payload from beside itself, as setup does) with the payload's files; Linux, the "
+        "payload. NSIS stub: "
         f"{fmt_size(sizes['nsis-stub'])} (Debian's zlib-x86-unicode).")
     add("")
 
@@ -697,9 +1041,14 @@ def build_report(args, machine, payload_stamp, installs, windows, sizes, same_jo
     raw = {c.key: {"label": c.label, "seconds": c.seconds, "peak_kib": c.peak_kib, "cpu": c.cpu}
            for c in installs + windows}
     for c in installs:
+        raw[c.key]["written_bytes"] = c.written
+        raw[c.key]["cancelled_bytes"] = c.cancelled
+        raw[c.key]["device_written_bytes"] = c.device_written
+        raw[c.key]["download_bytes"] = downloads[c.key]
         raw[c.key]["wineserver_cpu"] = c.server_cpu
         raw[c.key]["syscalls"] = c.syscalls
         raw[c.key]["wineserver_syscalls"] = c.server_syscalls
+    raw["bundle_steps"] = bundle_steps
     raw["look_steps"] = {step: {"syscalls": own, "wineserver_syscalls": served}
                          for step, (own, served) in steps.items()}
     for c in windows:
@@ -723,6 +1072,8 @@ def main():
     parser.add_argument("--against", action="append", default=[], metavar="LABEL=EXE",
                         help="an earlier build of the setup program, EXE in the setup folder, "
                         "as a further contender (repeatable)")
+    parser.add_argument("--bundle", required=True, metavar="EXE",
+                        help="the bundle of the payload, EXE in the setup folder")
     parser.add_argument("--where", default="",
                         help="where the runs take place, when not on this machine itself")
     args = parser.parse_args()
@@ -753,9 +1104,15 @@ def main():
     log(f"  {stamp['files']} files, {stamp['bytes'] / 1e6:.0f} MB in {payload_unix}")
 
     earlier = [tuple(item.split("=", 1)) for item in args.against]
-    installs = install_contenders(target_unix, payload_unix, earlier)
     windows = window_contenders()
     try:
+        become_subreaper()
+        temporary = temporary_folder()
+        # Folders of an earlier benchmark's broken runs are not this one's.
+        for name in private_folders(temporary):
+            shutil.rmtree(os.path.join(temporary, name))
+        installs = install_contenders(target_unix, payload_unix, earlier, args.bundle, temporary)
+        by_key = {c.key: c for c in installs}
         log("=== checking that every contender does the same job")
         same_job, reference = check_same_job(installs, payload_unix, target_unix, user)
         for line in same_job:
@@ -764,6 +1121,9 @@ def main():
         run_installs(installs, args.runs, args.warmup, target_unix, stamp["files"], log)
         log("=== system calls: one more run of each under strace -c -f")
         run_traced(installs, target_unix, stamp["files"], log)
+        log(f"=== the bundle's steps: {args.runs} more runs, watched")
+        bundle_steps = run_bundle_steps(by_key["bundle"], args.runs, target_unix, stamp["files"],
+                                        log)
         log("=== the setup program's looks before the delete, each alone under strace -c -f")
         steps = run_steps(log)
         log(f"=== start to first paint: {args.warmup} warm-up round(s), {args.window_runs} runs each")
@@ -778,7 +1138,7 @@ def main():
     machine["load_after"] = load_average()
     machine["where"] = args.where
     report, raw = build_report(args, machine, stamp, installs, windows, sizes, same_job, steps,
-                               started)
+                               bundle_steps, started)
     raw["registration_reference"] = reference
     print()
     print(report)

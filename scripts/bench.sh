@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The install benchmark: quillfern-setup.exe against the bare Windows calls
-# (bench/floor.cpp), an NSIS installer for the same job (bench/peer.nsi) and a
-# plain copy on Linux, plus the time to the setup window's first paint against
-# a bare window. Prints a table and writes it to bench/results/ (a quick
+# The install benchmark: quillfern-setup.exe against the bundle that people
+# download (the same setup and payload in one program, which unpacks them,
+# runs setup and removes them), the bare Windows calls (bench/floor.cpp), an
+# NSIS installer for the same job (bench/peer.nsi) and a plain copy on Linux,
+# plus the time to the setup window's first paint against a bare window. Prints a table and writes it to bench/results/ (a quick
 # run's, a look rather than a record, to build/bench-results/).
 #
 #   ./scripts/bench.sh           the ~300 MB payload, 10 runs per contender (about 5 minutes)
@@ -47,9 +48,10 @@ trap bench_end EXIT
 run_args=()
 analyze=0
 against=()
+scale=full
 while [ $# -gt 0 ]; do
     case "$1" in
-        --quick) run_args+=(--quick --runs 3 --window-runs 5) ;;
+        --quick) run_args+=(--quick --runs 3 --window-runs 5); scale=quick ;;
         --analyze) analyze=1 ;;
         --against)
             [ $# -ge 2 ] || { echo "bench: --against needs a commit or an executable" >&2; exit 2; }
@@ -67,6 +69,11 @@ tools="$root/build/bench-tools"
 earlier_dir="$root/build/bench-against"
 earlier_list="$earlier_dir/contenders.txt"
 sizes_file="$root/build/bench-tools/sizes.json"
+# The download as people get it: the bundle of the benchmark's own payload,
+# one per scale, made the way a release makes its bundle (scripts/lib/bundle.sh,
+# cmake/bundle.cmake) in a build folder of its own, so that the product's
+# build/windows never carries a cabinet.
+bundle_dir="$root/build/bench-bundle/$scale"
 
 # earlier_build REF: prints "LABEL=PATH" of the setup program REF names: an
 # executable, or a commit built from its own sources under build/bench-against.
@@ -89,6 +96,27 @@ earlier_build() {
     printf '%s=%s\n' "$commit" "$source/build/windows/quillfern-setup.exe"
 }
 
+# make_bundle: builds the bundle carrying build/windows' setup and the
+# benchmark's payload at this run's scale (no font: setup run directly has
+# none beside it either, and the job must be the same); prints its path.
+make_bundle() {
+    local payload=$bundle_dir/payload/Quillfern cabinet=$bundle_dir/bundle.cab
+    python3 bench/payload.py "$payload" --scale "$scale" >/dev/null
+    source scripts/lib/bundle.sh
+    # The cabinet is made again only when setup or the payload changed.
+    if [ ! -f "$cabinet" ] || [ "$product" -nt "$cabinet" ] || [ "$payload.stamp.json" -nt "$cabinet" ]; then
+        qf_bundle_cabinet "$product" "$payload" "" "$cabinet" >&2
+    fi
+    cmake -S "$root" -B "$bundle_dir/build" --preset windows -DQF_BUNDLE_CABINET="$cabinet" >/dev/null
+    cmake --build "$bundle_dir/build" --target quillfern-bundle -j2 >&2
+    local built=("$bundle_dir"/build/quillfern-*-setup.exe)
+    if [ ${#built[@]} -ne 1 ] || [ ! -f "${built[0]}" ]; then
+        echo "bench: no single bundle in $bundle_dir/build" >&2
+        return 1
+    fi
+    printf '%s\n' "${built[0]}"
+}
+
 if [ "${QF_BENCH_GUEST:-}" != 1 ]; then
     # The NSIS peer and the system-call counts.
     ./scripts/install-deps.sh nsis strace
@@ -107,11 +135,20 @@ if [ "${QF_BENCH_GUEST:-}" != 1 ]; then
     for ref in "${against[@]}"; do
         earlier_build "$ref" >>"$earlier_list"
     done
+    # The traced runs of --analyze have no bundle among them.
+    bundle_size=0
+    if [ "$analyze" -eq 0 ]; then
+        echo "=== building the bundle of the $scale payload"
+        bundle=$(make_bundle)
+        cp "$bundle" "$tools/"
+        basename "$bundle" >"$tools/bundle-name.txt"
+        bundle_size=$(stat -c %s "$bundle")
+    fi
     stub=/usr/share/nsis/Stubs/zlib-x86-unicode
     {
-        printf '{"product": %d, "floor": %d, "nsis": %d, "nsis-stub": %d, "product-window": %d, "fair-window": %d, "bare-window": %d' \
+        printf '{"product": %d, "floor": %d, "nsis": %d, "bundle": %d, "nsis-stub": %d, "product-window": %d, "fair-window": %d, "bare-window": %d' \
             "$(stat -c %s "$product")" "$(stat -c %s "$tools/floor.exe")" \
-            "$(stat -c %s "$tools/peer-setup.exe")" "$(stat -c %s "$stub")" \
+            "$(stat -c %s "$tools/peer-setup.exe")" "$bundle_size" "$(stat -c %s "$stub")" \
             "$(stat -c %s "$product")" "$(stat -c %s "$tools/bare-window-controls.exe")" \
             "$(stat -c %s "$tools/bare-window.exe")"
         index=0
@@ -185,5 +222,7 @@ if [ "$analyze" -eq 1 ]; then
     exit
 fi
 
+bundle_name=$(cat "$tools/bundle-name.txt")
+cp "$tools/$bundle_name" "$setup/"
 QF_BENCH_WINE_USER=$(id -un) python3 bench/run.py --sizes "$(cat "$sizes_file")" \
-    --where "${QF_BENCH_WHERE:-}" "${earlier_args[@]}" "${run_args[@]}"
+    --where "${QF_BENCH_WHERE:-}" --bundle "$bundle_name" "${earlier_args[@]}" "${run_args[@]}"
