@@ -168,11 +168,12 @@ adv_run_setup() {
 adv_window_proposal() {
     local window
     qf_start_setup
-    window=$(qf_probe window --wait 30)
+    qf_probe_to window window --wait 30
     qf_probe window --close >/dev/null
     qf_wait_setup
     qf_expect_eq "exit code of the closed window" 0 "$QF_EXIT"
-    ADV_PROPOSAL=$(grep -F ' id=1001 class=Edit ' <<<"$window" | head -n 1 | sed 's/.* text=//')
+    qf_first_line_with ADV_PROPOSAL "$window" ' id=1001 class=Edit '
+    [[ $ADV_PROPOSAL != *" text="* ]] || ADV_PROPOSAL=${ADV_PROPOSAL##*" text="}
 }
 
 # adv_repeat CHAR COUNT: CHAR written COUNT times.

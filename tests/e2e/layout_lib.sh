@@ -54,9 +54,17 @@ ROWS
 }
 
 # values ROOT KEY: the values below ROOT\KEY as "key|value|type|bytes|data",
-# keys relative to KEY, sorted.
+# keys relative to KEY, sorted. The dump's lines are picked in the shell
+# itself; only the sort is a process.
 values() {
-    qf_reg_dump "$1" "$2" | sed -n 's/^value //p' | sed "s|^$(sed 's/\\/\\\\/g' <<<"$2")||" | LC_ALL=C sort
+    local dump line found=""
+    qf_probe_to dump reg-dump "$1" "$2"
+    while IFS= read -r line; do
+        [[ $line == "value "* ]] || continue
+        line=${line#"value "}
+        found+=${line#"$2"}$'\n'
+    done <<<"$dump"
+    [ -z "$found" ] || LC_ALL=C sort <<<"${found%$'\n'}"
 }
 sorted() { LC_ALL=C sort; }
 with_sizes() {
@@ -75,17 +83,32 @@ with_sizes() {
 # root; but for an uninstall entry there that must stay, OTHER_UNINSTALL
 # being its reg-dump (default "missing").
 expect_layout() {
-    local root=$1 other_uninstall=${2:-missing} other
-    other=$([ "$root" = HKLM ] && echo HKCU || echo HKLM)
-    qf_expect_eq "document type under $root" "$(doctype_rows | with_sizes | sorted)" "$(values "$root" "$doctype")"
-    qf_expect_eq "document type under HKCR" "$(doctype_rows | with_sizes | sorted)" "$(values HKCR QuillfernHTM)"
-    qf_expect_eq "client under $root" "$(client_rows | with_sizes | sorted)" "$(values "$root" "$client")"
-    qf_expect_eq "uninstall entry under $root" "$(uninstall_rows | with_sizes | sorted)" "$(values "$root" "$uninstall")"
-    qf_expect_eq "no client under $other" "missing" "$(qf_reg_dump "$other" "$client")"
-    qf_expect_eq "uninstall entry under $other" "$other_uninstall" "$(qf_reg_dump "$other" "$uninstall")"
+    local root=$1 other_uninstall=${2:-missing} other=HKLM dump
+    [ "$root" = HKLM ] && other=HKCU
+    qf_expect_eq "document type under $root" "$doctype_layout" "$(values "$root" "$doctype")"
+    qf_expect_eq "document type under HKCR" "$doctype_layout" "$(values HKCR QuillfernHTM)"
+    qf_expect_eq "client under $root" "$client_layout" "$(values "$root" "$client")"
+    qf_expect_eq "uninstall entry under $root" "$uninstall_layout" "$(values "$root" "$uninstall")"
+    qf_probe_to dump reg-dump "$other" "$client"
+    qf_expect_eq "no client under $other" "missing" "$dump"
+    qf_probe_to dump reg-dump "$other" "$uninstall"
+    qf_expect_eq "uninstall entry under $other" "$other_uninstall" "$dump"
 }
 
+# The three layouts as the checks compare them, sized and sorted: made once,
+# not again for every check.
+doctype_layout=$(doctype_rows | with_sizes | sorted)
+client_layout=$(client_rows | with_sizes | sorted)
+uninstall_layout=$(uninstall_rows | with_sizes | sorted)
+
+# registered_value ROOT: the registered-application value under ROOT as
+# "name|type|bytes|data" (nothing when it is not there).
 registered_value() {
-    qf_reg_dump "$1" "$registered" | grep -F '|Quilfern|' | cut -d'|' -f2-
+    local dump line
+    qf_probe_to dump reg-dump "$1" "$registered"
+    while IFS= read -r line; do
+        [[ $line == *'|Quilfern|'* ]] && printf '%s\n' "${line#*|}"
+    done <<<"$dump"
+    return 0
 }
 expected_registered='Quilfern|1|114|Software\Clients\StartMenuInternet\Quilfern\Capabilities'

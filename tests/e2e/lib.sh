@@ -11,6 +11,7 @@ set -uo pipefail
 source "$QF_SOURCE_DIR/scripts/lib/wine.sh"
 source "$QF_SOURCE_DIR/scripts/lib/payload.sh"
 source "$QF_SOURCE_DIR/tests/e2e/cases_lib.sh"
+source "$QF_SOURCE_DIR/tests/e2e/text_lib.sh"
 
 # qf_shell_builtins: the shell's own rm, mkdir and unlink (Debian's
 # bash-builtins), for the commands the scripts run most on their own, outside
@@ -647,33 +648,45 @@ qf_probe_run() {
     return "$status"
 }
 
-# qf_probe ARGS...: asks the probe in the prefix; its output on stdout. The
-# probe answers with exit code 0 (found) or 1 (not there: "missing", "none",
-# "present"), always with output. Any other ending (the probe or Wine failed,
-# or nothing was printed) is a failed read. Wine under load has been seen to
-# lose a start now and then, so a failed read is tried once more; a second
-# failure ends the output with a "probe failed" line, which matches no
-# expectation, and is recorded so that the next check fails.
-qf_probe() {
-    local output status attempt
-    for attempt in 1 2; do
-        status=0
-        qf_probe_answer "$@" || status=$?
-        output=${QF_ANSWER//$'\r'/}
-        while [[ $output == *$'\n' ]]; do output=${output%$'\n'}; done
-        [ "$status" -le 1 ] && [ -n "$output" ] && break
+# qf_probe_to NAME ARGS...: asks the probe in the prefix; into the variable
+# NAME its output (without carriage returns and trailing line feeds), as
+# $(qf_probe ARGS...) would give it, without that subshell. The probe answers
+# with exit code 0 (found) or 1 (not there: "missing", "none", "present"),
+# always with output. Any other ending (the probe or Wine failed, or nothing
+# was printed) is a failed read. Wine under load has been seen to lose a start
+# now and then, so a failed read is tried once more; a second failure ends
+# the output with a "probe failed" line, which matches no expectation, and is
+# recorded so that the next check fails. QF_ANSWER stays as it was, as it
+# did in the subshell.
+qf_probe_to() {
+    local qf_name=$1 qf_output qf_status qf_attempt QF_ANSWER
+    shift
+    for qf_attempt in 1 2; do
+        qf_status=0
+        qf_probe_answer "$@" || qf_status=$?
+        qf_output=${QF_ANSWER//$'\r'/}
+        while [[ $qf_output == *$'\n' ]]; do qf_output=${qf_output%$'\n'}; done
+        [ "$qf_status" -le 1 ] && [ -n "$qf_output" ] && break
     done
-    [ -n "$output" ] && printf '%s\n' "$output"
-    if [ "$status" -gt 1 ] || [ -z "$output" ]; then
-        echo "probe failed (exit $status): $*"
-        echo "probe $* (exit $status, ${#output} bytes, twice; $(grep -v 'working directory' "$QF_PROBE_STDERR" | tail -n 1))" \
+    if [ "$qf_status" -gt 1 ] || [ -z "$qf_output" ]; then
+        echo "probe $* (exit $qf_status, ${#qf_output} bytes, twice; $(grep -v 'working directory' "$QF_PROBE_STDERR" | tail -n 1))" \
             >>"$QF_PROBE_FAILURES"
+        qf_output+="${qf_output:+$'\n'}probe failed (exit $qf_status): $*"
     fi
+    printf -v "$qf_name" '%s' "$qf_output"
+    return "$qf_status"
+}
+
+# qf_probe ARGS...: the same on stdout, a line feed after it.
+qf_probe() {
+    local said status=0
+    qf_probe_to said "$@" || status=$?
+    printf '%s\n' "$said"
     return "$status"
 }
 
 # qf_read_ok TEXT: whether TEXT came from probe reads that all worked.
-qf_read_ok() { [ -n "$1" ] && ! grep -q '^probe failed ' <<<"$1"; }
+qf_read_ok() { [ -n "$1" ] && [[ $'\n'$1 != *$'\n''probe failed '* ]]; }
 
 # qf_message_box [--press ID] [--wait S]: the caption=, text=, buttons= and
 # owner= lines of the message box on screen.

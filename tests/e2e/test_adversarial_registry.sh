@@ -27,22 +27,45 @@ program_files_proposal="$QF_PROGRAM_FILES\\Quillfern"
 # an hour.
 seed_file=$(qf_unix_path "$QF_TOOLS_DIR\\adv-seed.reg")
 seed_reset() { printf 'Windows Registry Editor Version 5.00\r\n\r\n' >"$seed_file"; }
-hive() { [ "$1" = HKLM ] && echo HKEY_LOCAL_MACHINE || echo HKEY_CURRENT_USER; }
-reg_text() { local t=${1//\\/\\\\}; printf '"%s"' "${t//\"/\\\"}"; }
+# hive NAME ROOT, reg_text NAME TEXT: into the variable NAME, ROOT's name in
+# a .reg file, and TEXT as a .reg file's quoted text. Into variables: a case
+# writes hundreds of seeds, and a subshell for each costs a slow machine more
+# than the import.
+hive() {
+    if [ "$2" = HKLM ]; then printf -v "$1" '%s' HKEY_LOCAL_MACHINE; else printf -v "$1" '%s' HKEY_CURRENT_USER; fi
+}
+reg_text() {
+    local qf_text=${2//\\/\\\\}
+    printf -v "$1" '"%s"' "${qf_text//\"/\\\"}"
+}
 # seed_value ROOT PATH NAME TYPE DATA: TYPE sz or dword; an empty NAME is the
 # key's default value. seed_no_default ROOT PATH, seed_no_value ROOT PATH NAME
 # and seed_no_key ROOT PATH delete a default value, a value and a key tree.
-seed_no_default() { printf '[%s\\%s]\r\n@=-\r\n' "$(hive "$1")" "$2" >>"$seed_file"; }
-seed_no_value() { printf '[%s\\%s]\r\n%s=-\r\n' "$(hive "$1")" "$2" "$(reg_text "$3")" >>"$seed_file"; }
-seed_no_key() { printf '[-%s\\%s]\r\n' "$(hive "$1")" "$2" >>"$seed_file"; }
+seed_no_default() {
+    local root
+    hive root "$1"
+    printf '[%s\\%s]\r\n@=-\r\n' "$root" "$2" >>"$seed_file"
+}
+seed_no_value() {
+    local root name
+    hive root "$1"
+    reg_text name "$3"
+    printf '[%s\\%s]\r\n%s=-\r\n' "$root" "$2" "$name" >>"$seed_file"
+}
+seed_no_key() {
+    local root
+    hive root "$1"
+    printf '[-%s\\%s]\r\n' "$root" "$2" >>"$seed_file"
+}
 seed_value() {
-    local name='@' data
-    [ -n "$3" ] && name=$(reg_text "$3")
+    local root name='@' data
+    hive root "$1"
+    [ -n "$3" ] && reg_text name "$3"
     case $4 in
-        sz) data=$(reg_text "$5") ;;
-        dword) data=$(printf 'dword:%08x' "$5") ;;
+        sz) reg_text data "$5" ;;
+        dword) printf -v data 'dword:%08x' "$5" ;;
     esac
-    printf '[%s\\%s]\r\n%s=%s\r\n' "$(hive "$1")" "$2" "$name" "$data" >>"$seed_file"
+    printf '[%s\\%s]\r\n%s=%s\r\n' "$root" "$2" "$name" "$data" >>"$seed_file"
 }
 seed_import() {
     qf_regedit /S "$QF_TOOLS_DIR\\adv-seed.reg" >/dev/null 2>&1
@@ -185,6 +208,15 @@ survivors() {
     }'
 }
 
+# expect_snapshot_taken: the serving probe keeps the registry as it is now
+# as the snapshot "case", and it read the whole of it.
+expect_snapshot_taken() {
+    local snapshot taken=no
+    qf_probe_to snapshot reg-snapshot case "${trees[@]}"
+    adv_snapshot_read "$snapshot" && taken=yes
+    qf_expect_eq "registry read" yes "$taken"
+}
+
 # registry_case LABEL PROPOSAL FILTER...: the common run of every case, after
 # its seeds were written to the seed file.
 #   PROPOSAL  the folder the setup window must propose from these seeds, or
@@ -205,8 +237,9 @@ registry_case() {
         adv_window_proposal
         qf_expect_eq "proposed folder" "$proposal" "$ADV_PROPOSAL"
     fi
-    registered_before=$(qf_reg_dump HKCU "$registered" | head -n 1)
-    qf_expect_eq "registry read" yes "$(adv_snapshot_read "$(qf_probe reg-snapshot case "${trees[@]}")" && echo yes)"
+    qf_probe_to registered_before reg-dump HKCU "$registered"
+    registered_before=${registered_before%%$'\n'*}
+    expect_snapshot_taken
     named_before=$(named)
 
     adv_run_setup --silent '--path=C:\Q'
@@ -440,7 +473,7 @@ writer_links_case() {
     qf_probe reg-set "$appdefaults|Version" "$version" >/dev/null
     # What each link shows: its target, read through it.
     for part in "$@"; do shown_before+=("$(shown "${part%%|*}")"); done
-    qf_expect_eq "registry read" yes "$(adv_snapshot_read "$(qf_probe reg-snapshot case "${trees[@]}")" && echo yes)"
+    expect_snapshot_taken
     scope_switch=()
     [ "$scope" = all-users ] && scope_switch=(--system-level)
 

@@ -56,7 +56,7 @@ qf_expect_eq "clients under HKCU" $'OtherBrowser\nQuilfern\nquillfern lower' \
 qf_expect_eq "clients under HKLM" $'OtherBrowser\nquillfern lower' \
     "$(qf_reg_dump HKLM 'Software\Clients\StartMenuInternet' | sed -n 's/^key Software\\Clients\\StartMenuInternet\\\([^\\]*\)$/\1/p' | sort -f)"
 qf_expect_eq "class key of an old client" "missing" "$(qf_reg_dump HKLM 'Software\Classes\Old Quilfern Beta')"
-qf_expect_eq "uninstall entry of this install" "$(uninstall_rows | with_sizes | sorted)" "$(values HKCU "$uninstall")"
+qf_expect_eq "uninstall entry of this install" "$uninstall_layout" "$(values HKCU "$uninstall")"
 qf_expect_eq "old uninstall entry under HKLM" "missing" "$(qf_reg_dump HKLM "$uninstall")"
 expect_layout HKCU
 

@@ -53,7 +53,9 @@ while read -r version emoji_style emoji_visible; do
     open_window
     qf_expect_eq "window" "$window_line" \
         "$(grep '^window ' <<<"$QF_WINDOW" | sed 's/ client=.*//')"
-    qf_expect_eq "caption" "Quillfern Setup" "$(qf_field "$(grep '^window ' <<<"$QF_WINDOW")" caption)"
+    qf_window_line line
+    qf_field caption "$line" caption
+    qf_expect_eq "caption" "Quillfern Setup" "$caption"
     qf_expect_eq "controls" "$(expected_controls "$emoji_style" "$emoji_visible" "$default_target")" \
         "$(grep '^control ' <<<"$QF_WINDOW" | sed 's/ center=[^ ]*//')"
     close_window
@@ -143,16 +145,22 @@ qf_case "Cancel answered No keeps the window, answered Yes ends it"
 qf_reset
 open_window
 qf_click 1003
-before=$(qf_option_states)
+qf_option_states
+before=$QF_OPTION_STATES
 qf_click 1007
-box=$(qf_message_box --press 7)
-qf_expect_eq "question" "Would you like to cancel Quillfern Setup?" "$(sed -n 's/^text=//p' <<<"$box")"
-qf_expect_eq "caption" "Quillfern Setup" "$(sed -n 's/^caption=//p' <<<"$box")"
-qf_expect_eq "owner" "MyWindowClass" "$(sed -n 's/^owner=//p' <<<"$box")"
-qf_expect_contains "buttons" "6:" "$(sed -n 's/^buttons=//p' <<<"$box")"
-qf_expect_contains "buttons" "7:" "$(sed -n 's/^buttons=//p' <<<"$box")"
+qf_probe_to box message-box --press 7
+qf_lines_after said "$box" text=
+qf_expect_eq "question" "Would you like to cancel Quillfern Setup?" "$said"
+qf_lines_after said "$box" caption=
+qf_expect_eq "caption" "Quillfern Setup" "$said"
+qf_lines_after said "$box" owner=
+qf_expect_eq "owner" "MyWindowClass" "$said"
+qf_lines_after said "$box" buttons=
+qf_expect_contains "buttons" "6:" "$said"
+qf_expect_contains "buttons" "7:" "$said"
 qf_settle
-qf_expect_eq "window kept as it was" "$before" "$(qf_option_states)"
+qf_option_states
+qf_expect_eq "window kept as it was" "$before" "$QF_OPTION_STATES"
 qf_click 1007
 qf_message_box --press 6 >/dev/null
 qf_wait_setup

@@ -31,9 +31,10 @@ qf_case "win10: shortcuts switch, toggles and scope buttons"
 qf_reset
 qf_start_setup
 qf_window_read --wait 30 || qf_fail "the window did not open"
+qf_option_states
 qf_expect_eq "first states" \
     "1002:1:0:0 1003:1:1:0 1004:1:1:0 1005:0:1:0 1009:0:1:0 1010:1:1:1 1011:1:1:0" \
-    "$(qf_option_states)"
+    "$QF_OPTION_STATES"
 run_steps <<'EOF'
 click|1003|1002:1:0:0 1003:1:1:1 1004:1:1:0 1005:1:1:0 1009:1:1:0 1010:1:1:1 1011:1:1:0
 click|1005|1002:1:0:0 1003:1:1:1 1004:1:1:0 1005:1:1:1 1009:1:1:0 1010:1:1:1 1011:1:1:0

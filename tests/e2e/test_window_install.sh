@@ -96,16 +96,21 @@ while IFS='|' read -r target broken caption text; do
     qf_click 1003
     qf_click 1009
     qf_click 1011
-    choices=$(qf_option_states)
+    qf_option_states
+    choices=$QF_OPTION_STATES
     before=$(cd "$WINEPREFIX/drive_c" && find . | LC_ALL=C sort | md5sum)
 
     qf_click 1006
-    box=$(qf_message_box --wait 60 --press 1)
-    qf_expect_eq "caption" "$caption" "$(sed -n 's/^caption=//p' <<<"$box")"
-    qf_expect_eq "text" "$text" "$(sed -n 's/^text=//p' <<<"$box")"
-    qf_expect_eq "owner" "MyWindowClass" "$(sed -n 's/^owner=//p' <<<"$box")"
+    qf_probe_to box message-box --wait 60 --press 1
+    qf_lines_after said "$box" caption=
+    qf_expect_eq "caption" "$caption" "$said"
+    qf_lines_after said "$box" text=
+    qf_expect_eq "text" "$text" "$said"
+    qf_lines_after said "$box" owner=
+    qf_expect_eq "owner" "MyWindowClass" "$said"
     qf_settle
-    qf_expect_eq "choices kept" "$choices" "$(qf_option_states)"
+    qf_option_states
+    qf_expect_eq "choices kept" "$choices" "$QF_OPTION_STATES"
     qf_window_read
     qf_expect_eq "path kept" "$target" "$(qf_control 1001 text Edit)"
     qf_expect_eq "progress back to 0" "0" "$(qf_control 1008 pos)"

@@ -3,73 +3,103 @@
 # box, and take a picture of it. Sourced after lib.sh by the window tests;
 # qf_window_screenshot only needs scripts/lib/wine.sh (the demo uses it).
 
+# Reading the last read back (a control's line, a field of it) happens in the
+# shell itself, into variables: a window test reads hundreds of fields, and a
+# grep, cut or subshell for each costs a slow machine more than the window.
+
 # qf_window_read [probe options]: reads the setup window into QF_WINDOW (the
 # probe's "window" and "control" lines). Nonzero when no window is found.
 qf_window_read() {
-    QF_WINDOW=$(qf_probe window "$@")
+    qf_probe_to QF_WINDOW window "$@"
     qf_read_ok "$QF_WINDOW" && [ "$QF_WINDOW" != none ]
 }
 
-# qf_control_line ID [CLASS]: the control line of the last read with that id
-# (and class: the prompt label and the path box share id 1001).
+# qf_window_line NAME: into the variable NAME, the first "window" line of the
+# last read (empty when it has none).
+qf_window_line() {
+    local qf_text=$'\n'$QF_WINDOW
+    printf -v "$1" '%s' ""
+    [[ $qf_text == *$'\n''window '* ]] || return 0
+    qf_text=${qf_text#*$'\n''window '}
+    printf -v "$1" '%s' "window ${qf_text%%$'\n'*}"
+}
+
+# qf_control_line NAME ID [CLASS]: into the variable NAME, the control line of
+# the last read with that id (and class: the prompt label and the path box
+# share id 1001); empty when there is none.
 qf_control_line() {
-    local pattern=" id=$1 "
-    [ $# -ge 2 ] && pattern=" id=$1 class=$2 "
-    grep -F -- "$pattern" <<<"$QF_WINDOW" | head -n 1
+    local qf_pattern=" id=$2 "
+    [ $# -ge 3 ] && qf_pattern=" id=$2 class=$3 "
+    qf_first_line_with "$1" "$QF_WINDOW" "$qf_pattern" || true
 }
 
-# qf_field LINE FIELD: one field of a probe line; the free texts ("text",
-# "caption") run to the line's end.
+# qf_field NAME LINE FIELD: into the variable NAME, one field of a probe line;
+# the free texts ("text", "caption") run to the line's end. Empty when the
+# line has no such field.
 qf_field() {
-    if [ "$2" == text ] || [ "$2" == caption ]; then
-        sed -n "s/.* $2=//p" <<<"$1"
-    else
-        grep -o -- " $2=[^ ]*" <<<"$1" | head -n 1 | cut -d= -f2-
+    local qf_value=""
+    if [[ $2 == *" $3="* ]]; then
+        if [ "$3" == text ] || [ "$3" == caption ]; then
+            qf_value=${2##*" $3="}
+        else
+            qf_value=${2#*" $3="}
+            qf_value=${qf_value%%[ $'\n']*}
+        fi
     fi
+    printf -v "$1" '%s' "$qf_value"
 }
 
-# qf_control ID FIELD [CLASS]: a field of a control from the last read.
+# qf_control_to NAME ID FIELD [CLASS]: into the variable NAME, a field of a
+# control from the last read.
+qf_control_to() {
+    local qf_line
+    qf_control_line qf_line "$2" ${4:+"$4"}
+    qf_field "$1" "$qf_line" "$3"
+}
+
+# qf_control ID FIELD [CLASS]: the same on stdout, for a check's argument.
 qf_control() {
-    if [ $# -ge 3 ]; then
-        qf_field "$(qf_control_line "$1" "$3")" "$2"
-    else
-        qf_field "$(qf_control_line "$1")" "$2"
-    fi
+    local value
+    qf_control_to value "$@"
+    printf '%s\n' "$value"
 }
-
 # qf_option_states: "id:enabled:visible:check" of the five check boxes and the
-# two radio buttons, in creation order, from a fresh read (called as
-# $(qf_option_states) the read does not outlive the subshell: call
-# qf_window_read before reading other controls).
+# two radio buttons, in creation order, from a fresh read, into
+# QF_OPTION_STATES (empty, and status 1, when no window was read). The read
+# stays the function's own: QF_WINDOW keeps the caller's last read.
+QF_OPTION_STATES=""
 qf_option_states() {
+    local QF_WINDOW id enabled visible check out=""
+    QF_OPTION_STATES=""
     qf_window_read || return 1
-    local id out=""
     for id in 1002 1003 1004 1005 1009 1010 1011; do
-        out+="$id:$(qf_control "$id" enabled):$(qf_control "$id" visible):$(qf_control "$id" check) "
+        qf_control_to enabled "$id" enabled
+        qf_control_to visible "$id" visible
+        qf_control_to check "$id" check
+        out+="$id:$enabled:$visible:$check "
     done
-    echo "${out% }"
+    QF_OPTION_STATES=${out% }
 }
 
 # xdotool's events reach the window through the X server and Wine; the next
 # probe read must not overtake them.
-qf_settle() { sleep 0.3; }
+qf_settle() { qf_nap 0.3; }
 
 # qf_expect_states WHAT EXPECTED: qf_option_states must become EXPECTED; a
 # slow event delivery gets a few more reads before the check fails.
 qf_expect_states() {
-    local actual
     for _ in 1 2 3 4 5; do
-        actual=$(qf_option_states)
-        [ "$actual" == "$2" ] && break
-        sleep 0.3
+        qf_option_states
+        [ "$QF_OPTION_STATES" == "$2" ] && break
+        qf_nap 0.3
     done
-    qf_expect_eq "$1" "$2" "$actual"
+    qf_expect_eq "$1" "$2" "$QF_OPTION_STATES"
 }
 
 # qf_click ID [CLASS]: a left click in the middle of a control, as read last.
 qf_click() {
     local center
-    center=$(qf_control "$1" center ${2:+"$2"})
+    qf_control_to center "$1" center ${2:+"$2"}
     [ -n "$center" ] || { qf_fail "no control $* to click"; return 1; }
     xdotool mousemove "${center%,*}" "${center#*,}" click 1
     qf_settle
@@ -78,7 +108,7 @@ qf_click() {
 # qf_double_click ID: two clicks close enough to be a double-click.
 qf_double_click() {
     local center
-    center=$(qf_control "$1" center)
+    qf_control_to center "$1" center
     [ -n "$center" ] || { qf_fail "no control $1 to double-click"; return 1; }
     xdotool mousemove "${center%,*}" "${center#*,}" click --repeat 2 --delay 60 1
     qf_settle
@@ -86,8 +116,9 @@ qf_double_click() {
 
 # qf_click_close_box: the close button of the window's caption.
 qf_click_close_box() {
-    local box
-    box=$(qf_field "$(grep '^window ' <<<"$QF_WINDOW")" closebox)
+    local line box
+    qf_window_line line
+    qf_field box "$line" closebox
     [ -n "$box" ] || { qf_fail "no close box"; return 1; }
     xdotool mousemove "${box%,*}" "${box#*,}" click 1
 }
@@ -112,14 +143,19 @@ qf_seed_client() {
 # the bar at 100 behind it, then the program ends with exit code 0.
 qf_press_ok_expecting_success() {
     qf_click 1006
-    local box
-    box=$(qf_message_box --wait 60)
-    qf_expect_eq "caption" "Quillfern Setup" "$(sed -n 's/^caption=//p' <<<"$box")"
-    qf_expect_eq "text" "Quillfern setup has successfully completed." "$(sed -n 's/^text=//p' <<<"$box")"
-    qf_expect_eq "owner" "MyWindowClass" "$(sed -n 's/^owner=//p' <<<"$box")"
-    qf_expect_contains "buttons" "1:" "$(sed -n 's/^buttons=//p' <<<"$box")"
+    local box said
+    qf_probe_to box message-box --wait 60
+    qf_lines_after said "$box" caption=
+    qf_expect_eq "caption" "Quillfern Setup" "$said"
+    qf_lines_after said "$box" text=
+    qf_expect_eq "text" "Quillfern setup has successfully completed." "$said"
+    qf_lines_after said "$box" owner=
+    qf_expect_eq "owner" "MyWindowClass" "$said"
+    qf_lines_after said "$box" buttons=
+    qf_expect_contains "buttons" "1:" "$said"
     qf_window_read
-    qf_expect_eq "progress" "100" "$(qf_control 1008 pos)"
+    qf_control_to said 1008 pos
+    qf_expect_eq "progress" "100" "$said"
     qf_message_box --press 1 >/dev/null
     qf_wait_setup
     qf_expect_eq "exit code" 0 "$QF_EXIT"
