@@ -149,15 +149,8 @@ qf_option_states
 before=$QF_OPTION_STATES
 qf_click 1007
 qf_probe_to box message-box --press 7
-qf_lines_after said "$box" text=
-qf_expect_eq "question" "Would you like to cancel Quillfern Setup?" "$said"
-qf_lines_after said "$box" caption=
-qf_expect_eq "caption" "Quillfern Setup" "$said"
-qf_lines_after said "$box" owner=
-qf_expect_eq "owner" "MyWindowClass" "$said"
-qf_lines_after said "$box" buttons=
-qf_expect_contains "buttons" "6:" "$said"
-qf_expect_contains "buttons" "7:" "$said"
+qf_expect_box_fields "$box" "text=Would you like to cancel Quillfern Setup?" \
+    "caption=Quillfern Setup" "owner=MyWindowClass" "buttons=6:" "buttons=7:"
 qf_settle
 qf_option_states
 qf_expect_eq "window kept as it was" "$before" "$QF_OPTION_STATES"

@@ -102,12 +102,7 @@ while IFS='|' read -r target broken caption text; do
 
     qf_click 1006
     qf_probe_to box message-box --wait 60 --press 1
-    qf_lines_after said "$box" caption=
-    qf_expect_eq "caption" "$caption" "$said"
-    qf_lines_after said "$box" text=
-    qf_expect_eq "text" "$text" "$said"
-    qf_lines_after said "$box" owner=
-    qf_expect_eq "owner" "MyWindowClass" "$said"
+    qf_expect_box_fields "$box" "caption=$caption" "text=$text" "owner=MyWindowClass"
     qf_settle
     qf_option_states
     qf_expect_eq "choices kept" "$choices" "$QF_OPTION_STATES"

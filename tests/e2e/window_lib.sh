@@ -139,20 +139,30 @@ qf_seed_client() {
         /ve /t REG_SZ /d "$3" /f >/dev/null 2>&1
 }
 
+# qf_expect_box_fields BOX FIELD=EXPECTED...: each FIELD's line of BOX (what
+# the probe's message-box answered) is EXPECTED; the "buttons" line holds it.
+qf_expect_box_fields() {
+    local box=$1 pair field said
+    shift
+    for pair in "$@"; do
+        field=${pair%%=*}
+        qf_lines_after said "$box" "$field="
+        if [ "$field" = buttons ]; then
+            qf_expect_contains "$field" "${pair#*=}" "$said"
+        else
+            qf_expect_eq "$field" "${pair#*=}" "$said"
+        fi
+    done
+}
+
 # qf_press_ok_expecting_success: OK, the success message owned by the window,
 # the bar at 100 behind it, then the program ends with exit code 0.
 qf_press_ok_expecting_success() {
     qf_click 1006
     local box said
     qf_probe_to box message-box --wait 60
-    qf_lines_after said "$box" caption=
-    qf_expect_eq "caption" "Quillfern Setup" "$said"
-    qf_lines_after said "$box" text=
-    qf_expect_eq "text" "Quillfern setup has successfully completed." "$said"
-    qf_lines_after said "$box" owner=
-    qf_expect_eq "owner" "MyWindowClass" "$said"
-    qf_lines_after said "$box" buttons=
-    qf_expect_contains "buttons" "1:" "$said"
+    qf_expect_box_fields "$box" "caption=Quillfern Setup" \
+        "text=Quillfern setup has successfully completed." "owner=MyWindowClass" "buttons=1:"
     qf_window_read
     qf_control_to said 1008 pos
     qf_expect_eq "progress" "100" "$said"
