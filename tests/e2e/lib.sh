@@ -13,19 +13,24 @@ source "$QF_SOURCE_DIR/scripts/lib/payload.sh"
 source "$QF_SOURCE_DIR/tests/e2e/cases_lib.sh"
 source "$QF_SOURCE_DIR/tests/e2e/text_lib.sh"
 
-# qf_shell_builtins: the shell's own rm, mkdir and unlink (Debian's
+# qf_shell_builtins: the shell's own rm, mkdir, unlink and ln (Debian's
 # bash-builtins), for the commands the scripts run most on their own, outside
-# a pipeline: on an emulated machine each process costs more than what it
-# does. Without the package they stay the system's commands, which do the same
-# for the options the scripts use. Not its ln: it has no -n, which the scripts
-# need to point a drive's link elsewhere (ln -sfn).
+# a pipeline (ln once for every question to the probe): on an emulated
+# machine each process costs more than what it does. Without the package they
+# stay the system's commands, which do the same for the options the scripts
+# use. The shell's ln takes -f and -s only (not -n): a link that must point
+# elsewhere is removed and made again (qf_relink).
 qf_shell_builtins() {
     local name
-    for name in rm mkdir unlink; do
+    for name in rm mkdir unlink ln; do
         [ ! -f "/usr/lib/bash/$name" ] || enable -f "/usr/lib/bash/$name" "$name" 2>/dev/null || true
     done
 }
 qf_shell_builtins
+
+# qf_relink TARGET LINK: LINK, a symbolic link (to a folder, perhaps), made to
+# point at TARGET, as ln -sfn does.
+qf_relink() { rm -f "$2" && ln -s "$1" "$2"; }
 
 QF_WINE_ARCH=${QF_WINE_ARCH:-win32}
 # The Program Files folder a 32-bit program is given: on 64-bit Windows the
@@ -432,6 +437,16 @@ qf_seed_target() {
 # started for each key costs seconds on a slow machine.
 qf_reg_delete() { qf_probe reg-delete "$1" >/dev/null || true; }
 
+# qf_reg_set 'ROOT\path|name' TEXT, or qf_reg_set 'ROOT\path': a REG_SZ value
+# (the default one for an empty name) or only the key, made by the probe as
+# "reg add ... /f" would, on the same 32-bit view, without a reg.exe start. A
+# value that could not be written fails the case: the checks after it would
+# look at a registry the case did not set up.
+qf_reg_set() {
+    local said
+    qf_probe_to said reg-set "$@" || qf_fail "the registry could not be set up: reg-set $*: $said"
+}
+
 # qf_set_windows_version VERSION: as scripts/lib/wine.sh's, through the probe.
 qf_set_windows_version() { qf_probe reg-set 'HKCU\Software\Wine|Version' "$1" >/dev/null; }
 
@@ -599,8 +614,8 @@ qf_probe_ask() {
     # An "answered" left over from an answer found before it was said.
     while read -r -t 0 -u "$QF_ANSWERED_FD"; do read -r -u "$QF_ANSWERED_FD" _; done
     # Written under another name, then linked under its own and the first
-    # name removed: the probe never reads half a request; one process (ln),
-    # the shell's loadable unlink (qf_shell_builtins) for the rest.
+    # name removed: the probe never reads half a request; the shell's
+    # loadable ln and unlink (qf_shell_builtins), no process.
     printf '%s\n' "$cwd" "$@" >"$folder/request.tmp" && ln -f "$folder/request.tmp" "$folder/request" &&
         unlink "$folder/request.tmp"
     # Counted beside the Wine starts (scripts/lib/bin/wine), as the start it saved.

@@ -41,7 +41,7 @@ folders+=(
 # \\machine\C$ gives. (Wine reaches no share of its own machine: those names
 # are rows of the native tests.)
 mkdir -p "$(qf_unix_path "$links_dir")"
-ln -sfn ../drive_c "$second_drive"
+qf_relink ../drive_c "$second_drive"
 
 # Every folder must be there, or its rows would prove nothing. Each gets a
 # link inside the drive, as the host's file system makes it: Wine follows it
@@ -50,7 +50,7 @@ number=0
 for entry in "${folders[@]}"; do
     number=$((number + 1))
     qf_expect_eq "${entry%%|*} exists" yes "$([ -d "$(qf_unix_path "${entry#*|}")" ] && echo yes)"
-    ln -sfn "$(qf_unix_path "${entry#*|}")" "$(qf_unix_path "$links_dir\\link$number")"
+    qf_relink "$(qf_unix_path "${entry#*|}")" "$(qf_unix_path "$links_dir\\link$number")"
 done
 drive_before=$(adv_drive_listing)
 registry_lines=$(adv_registry_snapshot guard)

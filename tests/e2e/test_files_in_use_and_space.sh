@@ -158,7 +158,7 @@ mount_small_drive() {
         return 1
     fi
     small_mounted=yes
-    ln -sfn "$small_dir" "$WINEPREFIX/dosdevices/q:"
+    qf_relink "$small_dir" "$WINEPREFIX/dosdevices/q:"
 }
 unmount_small_drive() {
     rm -f "$WINEPREFIX/dosdevices/q:"

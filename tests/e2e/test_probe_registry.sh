@@ -4,8 +4,9 @@
 # fired. A kept dump that missed a change would let every before-and-after
 # comparison of the registry pass over it. So each kind of change is made by
 # another process (regedit, as the setup program would make it), and the
-# served dump must equal one from a probe started afresh, which reads the
-# whole tree.
+# served dump must equal the whole tree read anew (reg-dump --afresh: what a
+# probe started for the question reads, asked of the serving one). Once, at
+# the start, that reading is itself compared with a probe started afresh.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 qf_e2e_start
 
@@ -28,11 +29,12 @@ change() {
     rm -f "$reg_file"
 }
 
-# expect_served_as_fresh ROOT PATH: the served dump against a fresh one.
+# expect_served_as_fresh ROOT PATH: the served dump against the tree read
+# anew.
 expect_served_as_fresh() {
     local served fresh
-    served=$(qf_reg_dump "$1" "$2")
-    fresh=$(QF_PROBE_SERVE='' qf_reg_dump "$1" "$2")
+    qf_probe_to served reg-dump "$1" "$2"
+    qf_probe_to fresh reg-dump --afresh "$1" "$2"
     qf_expect_eq "$1: read afresh" yes "$(qf_read_ok "$fresh" && echo yes)"
     qf_expect_eq "$1: served as read afresh" "$fresh" "$served"
 }
@@ -52,6 +54,13 @@ change <<'REG'
 REG
 qf_case "a tree read once"
 for root in HKCU HKLM; do expect_served_as_fresh "$root" "$tree"; done
+# The serving probe's reading anew against a probe started for the question.
+for root in HKCU HKLM; do
+    qf_probe_to afresh reg-dump --afresh "$root" "$tree"
+    started=$(QF_PROBE_SERVE='' qf_reg_dump "$root" "$tree")
+    qf_expect_eq "$root: a probe started afresh read it" yes "$(qf_read_ok "$started" && echo yes)"
+    qf_expect_eq "$root: read anew as by a probe started afresh" "$started" "$afresh"
+done
 
 while IFS='|' read -r label lines; do
     qf_case "$label"

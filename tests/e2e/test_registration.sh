@@ -12,8 +12,8 @@ while read -r version scope root scope_root; do
     qf_case "$version, $scope"
     qf_set_windows_version "$version"
     qf_reset
-    qf_reg add "HKCU\\$registered" /f >/dev/null 2>&1
-    qf_reg add "HKLM\\$registered" /f >/dev/null 2>&1
+    qf_reg_set "HKCU\\$registered"
+    qf_reg_set "HKLM\\$registered"
     scope_switch=()
     [ "$scope" = all-users ] && scope_switch=(--system-level)
     qf_run_setup --silent '--path=C:\Q' "${scope_switch[@]}"
@@ -41,14 +41,14 @@ qf_case "earlier registrations are removed"
 qf_reset
 for root in HKCU HKLM; do
     for name in Quillfern 'Old Quilfern Beta'; do
-        qf_reg add "$root\\Software\\Clients\\StartMenuInternet\\$name\\Capabilities\\URLAssociations" /v http /d QuillfernHTM /f >/dev/null 2>&1
-        qf_reg add "$root\\Software\\Clients\\StartMenuInternet\\$name\\shell\\open\\command" /ve /d '"C:\Old\moxalo.exe"' /f >/dev/null 2>&1
+        qf_reg_set "$root\\Software\\Clients\\StartMenuInternet\\$name\\Capabilities\\URLAssociations|http" QuillfernHTM
+        qf_reg_set "$root\\Software\\Clients\\StartMenuInternet\\$name\\shell\\open\\command|" '"C:\Old\moxalo.exe"'
     done
-    qf_reg add "$root\\Software\\Clients\\StartMenuInternet\\quillfern lower" /ve /d other /f >/dev/null 2>&1
-    qf_reg add "$root\\Software\\Clients\\StartMenuInternet\\OtherBrowser\\shell\\open\\command" /ve /d other.exe /f >/dev/null 2>&1
+    qf_reg_set "$root\\Software\\Clients\\StartMenuInternet\\quillfern lower|" other
+    qf_reg_set "$root\\Software\\Clients\\StartMenuInternet\\OtherBrowser\\shell\\open\\command|" other.exe
 done
-qf_reg add 'HKLM\Software\Classes\Old Quilfern Beta\shell\open\command' /ve /d old /f >/dev/null 2>&1
-qf_reg add "HKLM\\$uninstall" /v DisplayName /d Stale /f >/dev/null 2>&1
+qf_reg_set 'HKLM\Software\Classes\Old Quilfern Beta\shell\open\command|' old
+qf_reg_set "HKLM\\$uninstall|DisplayName" Stale
 qf_run_setup --silent '--path=C:\Q'
 qf_expect_eq "exit code" 1 "$QF_EXIT"
 qf_expect_eq "clients under HKCU" $'OtherBrowser\nQuilfern\nquillfern lower' \

@@ -85,7 +85,7 @@ remove_links
 qf_run_setup --silent '--path=C:\Q' --install_emoji --shortcuts --ungoogled
 qf_expect_eq "exit code of the first install" 1 "$QF_EXIT"
 qf_expect_no_file "$QF_SETUP_DIR\\NotoEmoji.ttf"
-qf_reg delete "HKLM\\$fonts_key" /v 'Segoe UI Emoji   (TrueType)' /f >/dev/null 2>&1
+qf_reg_delete "HKLM\\$fonts_key|Segoe UI Emoji   (TrueType)"
 qf_run_setup --silent '--path=C:\Q' --install_emoji --shortcuts
 qf_expect_eq "exit code" 1 "$QF_EXIT"
 qf_expect_file 'C:\windows\Fonts\NotoEmoji.ttf'

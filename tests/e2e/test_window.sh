@@ -90,8 +90,8 @@ EOF
 qf_reset
 
 # --- the folder moved while the window opens -----------------------------------
-temp_dir=$(wine cmd /c 'echo %TEMP%' 2>/dev/null | tr -d '\r')
-appdata_dir=$(wine cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')
+qf_probe_to temp_dir folder temp
+qf_probe_to appdata_dir folder 26
 moved_from=$(qf_unix_path "$temp_dir\\Quillfern")
 moved_to=$(qf_unix_path "$appdata_dir\\Quillfern")
 

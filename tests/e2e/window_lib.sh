@@ -135,8 +135,7 @@ qf_type_path() {
 # qf_seed_client ROOT NAME COMMAND: a "StartMenuInternet" client NAME under
 # ROOT (HKCU or HKLM) whose shell\open\command is COMMAND.
 qf_seed_client() {
-    qf_reg add "$1\\Software\\Clients\\StartMenuInternet\\$2\\shell\\open\\command" \
-        /ve /t REG_SZ /d "$3" /f >/dev/null 2>&1
+    qf_reg_set "$1\\Software\\Clients\\StartMenuInternet\\$2\\shell\\open\\command|" "$3"
 }
 
 # qf_expect_box_fields BOX FIELD=EXPECTED...: each FIELD's line of BOX (what

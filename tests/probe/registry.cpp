@@ -3,7 +3,10 @@
 // them through RegQueryValueExW, one line each, keys in enumeration order:
 //   key <path relative to ROOT>
 //   value <path>|<name>|<type>|<size in bytes>|<data: text, or number>
-// A missing key prints "missing" and exits 1.
+// A missing key prints "missing" and exits 1. The serving probe keeps what it
+// read and reads again only what changed; "reg-dump --afresh ROOT PATH" reads
+// the whole tree anew even there, as a probe started for the question does,
+// so that a test can compare the two without a Wine start.
 //
 // reg-delete ENTRY...: puts the registry back between end-to-end cases in one
 // process. ENTRY is ROOT\PATH (the key with everything below it) or
@@ -12,7 +15,8 @@
 //
 // reg-set ROOT\PATH|NAME TEXT: writes a REG_SZ value, creating the key where
 // it is missing, as "reg add ... /t REG_SZ /f" does, without a Wine start of
-// its own.
+// its own; an empty NAME is the key's default value ("reg add ... /ve").
+// reg-set ROOT\PATH: only the key, made where it is missing ("reg add ... /f").
 //
 // reg-link ROOT\PATH ROOT\TARGET: makes ROOT\PATH a registry link to the
 // existing key TARGET (as virtualisation layers make them), which neither
@@ -141,14 +145,15 @@ std::vector<std::wstring> SubkeyNames(HKEY key) {
     return names;
 }
 
-bool RegistryDumpText(const std::wstring& rootName, const std::wstring& path, std::wstring& out) {
+bool RegistryDumpText(const std::wstring& rootName, const std::wstring& path, std::wstring& out,
+                      bool afresh) {
     HKEY root = RootByName(rootName);
     HKEY key = nullptr;
     if (root == nullptr || RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
         return false;
     }
     // HKCR is a view merged from two roots: always read anew.
-    if (RegistryDumpsKept() && root != HKEY_CLASSES_ROOT) {
+    if (!afresh && RegistryDumpsKept() && root != HKEY_CLASSES_ROOT) {
         out = KeptRegistryDump(rootName, key, path);
     } else {
         out.clear();
@@ -159,10 +164,15 @@ bool RegistryDumpText(const std::wstring& rootName, const std::wstring& path, st
 }
 
 int ProbeRegistryDump(int argc, wchar_t** argv) {
+    const bool afresh = argc > 1 && std::wstring(argv[1]) == L"--afresh";
+    if (afresh) {
+        --argc;
+        ++argv;
+    }
     if (argc < 3) return 2;
     if (RootByName(argv[1]) == nullptr) return 2;
     std::wstring out;
-    if (!RegistryDumpText(argv[1], argv[2], out)) {
+    if (!RegistryDumpText(argv[1], argv[2], out, afresh)) {
         PrintLine(L"missing");
         return 1;
     }
@@ -211,20 +221,31 @@ int ProbeRegistryDelete(int argc, wchar_t** argv) {
     return refused ? 3 : 0;
 }
 
-// Exit codes: 0 written, 2 usage, 3 refused (its line says why).
+// Exit codes: 0 written (or the key made), 2 usage, 3 refused (its line says
+// why).
 int ProbeRegistrySet(int argc, wchar_t** argv) {
-    if (argc != 3) return 2;
+    if (argc != 2 && argc != 3) return 2;
     const std::wstring entry = argv[1];
     const std::size_t rootEnd = entry.find(L'\\');
     const std::size_t bar = entry.find(L'|');
-    if (rootEnd == std::wstring::npos || bar == std::wstring::npos || bar < rootEnd) return 2;
+    const bool keyOnly = argc == 2;
+    if (rootEnd == std::wstring::npos || keyOnly != (bar == std::wstring::npos) ||
+        (!keyOnly && bar < rootEnd)) {
+        return 2;
+    }
     HKEY root = RootByName(entry.substr(0, rootEnd));
     if (root == nullptr) return 2;
-    const std::wstring path = entry.substr(rootEnd + 1, bar - rootEnd - 1);
-    const std::wstring text = argv[2];
+    const std::wstring path =
+        entry.substr(rootEnd + 1, keyOnly ? std::wstring::npos : bar - rootEnd - 1);
     HKEY key = nullptr;
     LONG result =
         RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
+    if (result == ERROR_SUCCESS && keyOnly) {
+        RegCloseKey(key);
+        PrintLine(L"made");
+        return 0;
+    }
+    const std::wstring text = keyOnly ? std::wstring() : argv[2];
     if (result == ERROR_SUCCESS) {
         result = RegSetValueExW(key, entry.substr(bar + 1).c_str(), 0, REG_SZ,
                                 reinterpret_cast<const BYTE*>(text.c_str()),

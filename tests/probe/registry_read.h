@@ -15,5 +15,7 @@ std::wstring KeyLines(HKEY key, const std::wstring& path);
 std::vector<std::wstring> SubkeyNames(HKEY key);
 
 // The dump of ROOT\PATH (HKCU, HKLM or HKCR) as reg-dump prints it, from the
-// serving probe's kept copy where it keeps one; false when the key is missing.
-bool RegistryDumpText(const std::wstring& root, const std::wstring& path, std::wstring& out);
+// serving probe's kept copy where it keeps one (AFRESH: read whole even there);
+// false when the key is missing.
+bool RegistryDumpText(const std::wstring& root, const std::wstring& path, std::wstring& out,
+                      bool afresh = false);
