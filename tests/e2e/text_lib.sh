@@ -7,16 +7,19 @@
 # qf_first_line_with NAME TEXT NEEDLE: into the variable NAME, the first line
 # of TEXT that holds NEEDLE, as `grep -F -- NEEDLE | head -n 1` prints it
 # (without its line feed); empty, and status 1, when no line holds it.
+# Only the shell's linear forms: what comes before the first NEEDLE, and
+# before the last line feed ahead of it (${TEXT#*NEEDLE} and ${TEXT##*LF}
+# test every prefix of TEXT against a pattern, which took a large window's
+# text seconds on an emulated machine); offsets for the rest.
 qf_first_line_with() {
-    case "$2" in
-        *"$3"*) ;;
-        *)
-            printf -v "$1" '%s' ""
-            return 1
-            ;;
-    esac
-    local qf_before=${2%%"$3"*} qf_after=${2#*"$3"}
-    printf -v "$1" '%s' "${qf_before##*$'\n'}$3${qf_after%%$'\n'*}"
+    local qf_before=${2%%"$3"*}
+    if [ "${#qf_before}" -eq "${#2}" ]; then
+        printf -v "$1" '%s' ""
+        return 1
+    fi
+    local qf_after=${2:${#qf_before}} qf_head=${qf_before%$'\n'*}
+    [ "${#qf_head}" -eq "${#qf_before}" ] || qf_before=${qf_before:${#qf_head}+1}
+    printf -v "$1" '%s' "$qf_before${qf_after%%$'\n'*}"
 }
 
 # qf_lines_after NAME TEXT PREFIX: into the variable NAME, what follows PREFIX

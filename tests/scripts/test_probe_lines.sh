@@ -101,6 +101,11 @@ a id=1 x| id=9 ||1
 | id=9 ||1
 id=4 at the start|id=4 |id=4 at the start|0
 at the end id=5|id=5|at the end id=5|0
+a\nid=6 b\nc|id=6|id=6 b|0
+x [*] y\nz ? w|[*]|x [*] y|0
+z ? w\nx [*] y|?|z ? w|0
+a\nä id=7 ö\nb|id=7|ä id=7 ö|0
+ä\nü id=8\nid=8 again| id=8|ü id=8|0
 CASES
 
 qf_case "qf_lines_after: what follows a prefix, as sed -n 's/^PREFIX//p'"
