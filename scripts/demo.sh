@@ -11,7 +11,9 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root=$PWD
 
-./scripts/install-deps.sh
+# In the emulated machine (QF_DEMO_BUILT=1) there is nothing to install, and
+# no network: it has the packages that run what the host built.
+[ "${QF_DEMO_BUILT:-0}" = 1 ] || ./scripts/install-deps.sh
 source scripts/lib/machine.sh
 qf_choose_wine_machine "the demo"
 

@@ -4,8 +4,10 @@
 # Uses sudo only when not run as root. Does nothing when all is present.
 #
 #   ./scripts/install-deps.sh [PACKAGE...]
-#   ./scripts/install-deps.sh --list   prints the packages, one a line (the
-#                                      emulated machine gets the same)
+#   ./scripts/install-deps.sh --list   prints the packages, one a line
+#   ./scripts/install-deps.sh --list-runtime
+#                                      only those that run what is built (the
+#                                      emulated machine's: it builds nothing)
 set -euo pipefail
 
 # gcab: the bundle's cabinet (scripts/lib/bundle.sh); cabextract: its checks.
@@ -15,14 +17,25 @@ set -euo pipefail
 # scripts (tests/e2e/lib.sh), which would otherwise start thousands of them.
 # fonts-wine: the Marlett font, with which Wine draws a window's caption
 # buttons (without it the close button shows as the letter "r").
-packages=(cmake make g++ clang libclang-rt-14-dev googletest g++-mingw-w64-i686-posix binutils-mingw-w64-i686 python3
-          wine wine32:i386 wine64 fonts-wine xvfb xdotool x11-utils imagemagick valgrind clang-format
-          osslsigncode openssl git gcab cabextract python3-yaml
-          python3-jsonschema bash-builtins)
-if [ "${1:-}" = --list ]; then
-    printf '%s\n' "${packages[@]}"
-    exit 0
-fi
+# Only the build and the host's own checks need the compilers, Valgrind,
+# clang-format and the manifest check's modules: the emulated machine that
+# runs the Wine tests, the demo and the benchmark gets the runtime ones alone
+# (CTest comes with cmake), some 900 MB less to unpack into its image.
+runtime=(cmake python3 wine wine32:i386 wine64 fonts-wine xvfb xdotool x11-utils imagemagick
+         osslsigncode openssl git gcab cabextract bash-builtins)
+build=(make g++ clang libclang-rt-14-dev googletest g++-mingw-w64-i686-posix binutils-mingw-w64-i686
+       valgrind clang-format python3-yaml python3-jsonschema)
+packages=("${runtime[@]}" "${build[@]}")
+case "${1:-}" in
+    --list)
+        printf '%s\n' "${packages[@]}"
+        exit 0
+        ;;
+    --list-runtime)
+        printf '%s\n' "${runtime[@]}"
+        exit 0
+        ;;
+esac
 packages+=("$@")
 
 missing=()

@@ -24,18 +24,17 @@ _QF_VM_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # differs and qf_vm_image makes the image anew.
 QF_VM_RECIPE_VERSION=1
 
-# What the guest needs: the project's own packages, the same list the host
-# installs (the scripts that run there, the release's among them, check for
-# them and could not fetch one: the guest has no network), strace for the
-# benchmark's counts of system calls, and what a system without systemd needs
-# to boot and end. --no-install-recommends as on the
-# host, so the guest has what the host has, not more. The 32-bit half is
-# installed apart: its maintainer scripts may run i386 programs, which fail
-# in the chroot on this host; the guest's first boot finishes their
-# configuration.
-mapfile -t QF_VM_PACKAGES < <("$_QF_VM_LIB_DIR/../install-deps.sh" --list | grep -v ':i386$')
+# What the guest needs: the project's packages that run what the host built
+# (install-deps.sh --list-runtime: the guest builds nothing, and has no
+# network to fetch a package from), strace for the benchmark's counts of
+# system calls, and what a system without systemd needs to boot and end.
+# --no-install-recommends as on the host, so the guest has what the host has
+# of them, not more. The 32-bit half is installed apart: its maintainer
+# scripts may run i386 programs, which fail in the chroot on this host; the
+# guest's first boot finishes their configuration.
+mapfile -t QF_VM_PACKAGES < <("$_QF_VM_LIB_DIR/../install-deps.sh" --list-runtime | grep -v ':i386$')
 QF_VM_PACKAGES+=(xauth procps coreutils findutils gawk iproute2 kmod util-linux strace)
-mapfile -t QF_VM_PACKAGES_I386 < <("$_QF_VM_LIB_DIR/../install-deps.sh" --list | grep ':i386$')
+mapfile -t QF_VM_PACKAGES_I386 < <("$_QF_VM_LIB_DIR/../install-deps.sh" --list-runtime | grep ':i386$')
 
 # _qf_vm_dir: prints the folder of the image and the runs' scratch.
 _qf_vm_dir() {
@@ -438,7 +437,11 @@ qf_vm_image() (
 
     say "installing the kernel and the amd64 packages"
     t=$SECONDS
-    apt_get=(apt-get -o DPkg::Lock::Timeout=900 -o APT::Install-Recommends=false -y -q)
+    # --force-unsafe-io: dpkg syncs every file it unpacks, for a system that
+    # may lose power mid-way; this tree is thrown away unless it is whole, and
+    # written into the image only after all of it is installed.
+    apt_get=(apt-get -o DPkg::Lock::Timeout=900 -o Dpkg::Options::=--force-unsafe-io
+        -o APT::Install-Recommends=false -y -q)
     _qf_vm_chroot "$root" dpkg --add-architecture i386 >>"$log" 2>&1 || die "dpkg --add-architecture failed"
     _qf_vm_chroot "$root" "${apt_get[@]}" update >>"$log" 2>&1 || die "apt-get update in the chroot failed, see $log"
     _qf_vm_chroot "$root" "${apt_get[@]}" install linux-image-amd64 "${QF_VM_PACKAGES[@]}" >>"$log" 2>&1 \
@@ -518,7 +521,8 @@ qf_vm_image() (
 
 # _qf_vm_cpu_report CTL: how busy the guest's CPUs were over the job, as its
 # init measured it, and the commands that took most of it (all of them, as
-# "command|CPU s|processes" lines, into the file QF_VM_CPU_TABLE names).
+# "command|CPU s|processes" lines, into the file QF_VM_CPU_TABLE names, and
+# the accounting records in the same name with .acct).
 _qf_vm_cpu_report() {
     local busy all cpus table
     if read -r busy all cpus 2>/dev/null <"$1/cpu" && [ "${all:-0}" -gt 0 ]; then
@@ -526,7 +530,9 @@ _qf_vm_cpu_report() {
     fi
     [ -s "$1/acct" ] || return 0
     table=$(python3 "$_QF_VM_LIB_DIR/process_accounting.py" "$1/acct") || return 0
-    [ -z "${QF_VM_CPU_TABLE:-}" ] || printf '%s\n' "$table" >"$QF_VM_CPU_TABLE"
+    # The records themselves beside the table, for a look by process.
+    [ -z "${QF_VM_CPU_TABLE:-}" ] || { printf '%s\n' "$table" >"$QF_VM_CPU_TABLE" &&
+        cp "$1/acct" "$QF_VM_CPU_TABLE.acct"; }
     _qf_vm_say "CPU s by command, as processes ended: $(head -n 8 <<<"$table" |
         awk -F'|' '{ printf "%s%s %s (%d)", (NR > 1 ? ", " : ""), $1, $2, $3 }')"
 }
