@@ -112,10 +112,13 @@ qf_session_start() {
         >"$HOME/session"
 }
 
-# qf_prefix_from_booted: a prefix not made yet is copied from the
-# architecture's booted prefix (build/wine/booted-ARCH), which the first
-# session of that architecture boots, once: a boot costs far more than a
-# copy, and the two prefixes of an architecture start side by side.
+# qf_prefix_from_booted: a prefix not made yet comes from the architecture's
+# booted prefix (build/wine/booted-ARCH), which the first session of that
+# architecture boots, once: a boot costs far more than a copy, and the two
+# prefixes of an architecture start side by side. The first to take it gets
+# a copy, the second the booted prefix itself (a 64-bit prefix's copy costs
+# some 20 s of an emulated machine's CPU); a prefix made again later boots
+# it again.
 qf_prefix_from_booted() {
     [ ! -f "$QF_PREFIX/.qf-ready" ] || return 0
     local booted="$QF_BUILD_DIR/wine/booted-$QF_WINE_ARCH" prefix=$QF_PREFIX
@@ -123,14 +126,20 @@ qf_prefix_from_booted() {
         exec 9>"$QF_BUILD_DIR/wine/booted-$QF_WINE_ARCH.lock"
         flock 9 || exit 1
         if [ ! -f "$booted/prefix/.qf-ready" ]; then
+            rm -f "$booted/copied"
             qf_wine_env "$booted" "$QF_WINE_ARCH" && qf_prefix_boot || exit 1
             # Its server ends before it is copied: a copy of a registry that
             # is still being written is not one.
             wineserver -k >/dev/null 2>&1 || true
             timeout 120 wineserver -w >/dev/null 2>&1 || true
         fi
-        rm -rf "${prefix:?}" "$prefix.copy" && cp -a "$booted/prefix" "$prefix.copy" &&
-            mv "$prefix.copy" "$prefix"
+        rm -rf "${prefix:?}" "$prefix.copy" || exit 1
+        if [ -f "$booted/copied" ]; then
+            mv "$booted/prefix" "$prefix"
+        else
+            cp -a "$booted/prefix" "$prefix.copy" && mv "$prefix.copy" "$prefix" &&
+                touch "$booted/copied"
+        fi
     )
 }
 
