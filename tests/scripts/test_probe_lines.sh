@@ -68,6 +68,21 @@ done <<'CASES'
 2 half\r\n;2 half\r\n|half\nprobe failed (exit 2): reg-dump HKCU Key|2|yes
 CASES
 
+qf_case "qf_reg_set: a seed the probe could not write fails the case"
+# REPLIES (";" between them)|FAILED CHECKS
+while IFS='|' read -r replies expected; do
+    IFS=';' read -r -a REPLIES <<<"$replies"
+    REPLIES=("${REPLIES[@]//\\r/$'\r'}")
+    REPLIES=("${REPLIES[@]//\\n/$'\n'}")
+    qf_expect_eq "[$replies]" "$expected" \
+        "$(QF_FAILED=0 QF_PROBE_FAILURES=/dev/null; qf_reg_set 'HKCU\K|v' x 2>/dev/null; echo "$QF_FAILED")"
+done <<'CASES'
+0 set\r\n|0
+0 made\r\n|0
+3 refused HKCU\K (error 5)\r\n;3 refused HKCU\K (error 5)\r\n|1
+2 ;2 |1
+CASES
+
 qf_case "qf_read_ok: only text from reads that all worked"
 # TEXT|READ OK
 while IFS='|' read -r text expected; do
